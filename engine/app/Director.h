@@ -1,0 +1,101 @@
+#pragma once
+// Runs the game: the window of design-resolution points fitted over the frame, the
+// running scene and its replacement, and the fixed order of every frame.
+#include <memory>
+
+#include "engine/base/Geometry.h"
+
+namespace tw {
+
+class Scene;
+class Scheduler;
+class ActionManager;
+class TouchDispatcher;
+class KeypadDispatcher;
+class Renderer;
+
+enum class ResolutionPolicy { NoBorder };
+
+class Director {
+public:
+    static Director& instance();
+    static bool exists();
+    // Ends the running scene, drops every schedule, action and touch receiver, and
+    // forgets the renderer: a fresh director for the next test.
+    static void reset();
+
+    // --- the view -------------------------------------------------------------
+    void setFrameSize(Size pixels);
+    Size frameSize() const { return frameSize_; }
+    bool hasView() const { return hasView_; }
+    void setDesignResolution(Size points, ResolutionPolicy policy);
+    // The window in points (the design resolution).
+    Size winSize() const { return winSize_; }
+    // Frame pixels per window point, and where the window's origin sits in the frame
+    // (negative when the no-border fit crops that axis).
+    float contentScale() const { return scale_; }
+    Vec2 viewOffset() const { return offset_; }
+    // A point in the view (pixels, origin top-left, y down) to window points (y up).
+    Vec2 convertToGL(Vec2 viewPixels) const;
+    Vec2 convertToUI(Vec2 glPoint) const;
+    void setProjection2D() { projection2D_ = true; }
+
+    // --- the loop -------------------------------------------------------------
+    void setAnimationInterval(double seconds) { interval_ = seconds; }
+    double animationInterval() const { return interval_; }
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+    // One frame: main-thread tasks, actions and scheduler, the scene change asked for,
+    // drawing, then the autorelease pool is drained.
+    void mainLoop(double dt);
+    unsigned frameCount() const { return frames_; }
+    double totalTime() const { return totalTime_; }
+
+    // --- scenes ---------------------------------------------------------------
+    // The first scene: entered at once.
+    void runWithScene(Scene* scene);
+    // Takes effect during the next frame, before drawing; the old scene is cleaned up
+    // and released. A second call before then wins.
+    void replaceScene(Scene* scene);
+    Scene* runningScene() const { return running_; }
+    Scene* nextScene() const { return next_; }
+
+    // --- services -------------------------------------------------------------
+    Scheduler& scheduler() { return *scheduler_; }
+    ActionManager& actionManager() { return *actions_; }
+    TouchDispatcher& touchDispatcher() { return *touches_; }
+    KeypadDispatcher& keypadDispatcher() { return *keypad_; }
+    // May be null: nothing is drawn (scene tests that look at no pixels).
+    Renderer* renderer() const { return renderer_.get(); }
+    void setRenderer(std::unique_ptr<Renderer> r);
+    // Draws the running scene now (also used for screenshots between frames).
+    void drawScene();
+
+    ~Director();
+
+private:
+    Director();
+    void setNextScene();
+    void updateFit();
+
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<ActionManager> actions_;
+    std::unique_ptr<TouchDispatcher> touches_;
+    std::unique_ptr<KeypadDispatcher> keypad_;
+    std::unique_ptr<Renderer> renderer_;
+    Size frameSize_{640, 960};
+    Size winSize_{320, 480};
+    float scale_ = 2;
+    Vec2 offset_;
+    bool hasView_ = false;
+    bool projection2D_ = false;
+    double interval_ = 1.0 / 60;
+    bool animating_ = true;
+    unsigned frames_ = 0;
+    double totalTime_ = 0;
+    Scene* running_ = nullptr;
+    Scene* next_ = nullptr;
+};
+
+}  // namespace tw

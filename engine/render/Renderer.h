@@ -1,0 +1,63 @@
+#pragma once
+// The one contract a drawing backend implements. Coordinates handed in are window
+// points (y up); the backend maps them to the pixels of its current target.
+#include <cstdint>
+
+#include "engine/base/Geometry.h"
+
+namespace tw {
+
+class Texture;
+class RenderTarget;
+
+// OpenGL blend factor values, as the game sets them.
+namespace gl {
+inline constexpr uint32_t ZERO = 0;
+inline constexpr uint32_t ONE = 1;
+inline constexpr uint32_t SRC_COLOR = 0x0300;
+inline constexpr uint32_t ONE_MINUS_SRC_COLOR = 0x0301;
+inline constexpr uint32_t SRC_ALPHA = 0x0302;
+inline constexpr uint32_t ONE_MINUS_SRC_ALPHA = 0x0303;
+inline constexpr uint32_t DST_ALPHA = 0x0304;
+inline constexpr uint32_t ONE_MINUS_DST_ALPHA = 0x0305;
+inline constexpr uint32_t DST_COLOR = 0x0306;
+inline constexpr uint32_t ONE_MINUS_DST_COLOR = 0x0307;
+}  // namespace gl
+
+struct BlendFunc {
+    uint32_t src = gl::ONE;
+    uint32_t dst = gl::ONE_MINUS_SRC_ALPHA;
+    constexpr bool operator==(const BlendFunc&) const = default;
+};
+
+// One textured (or solid) rectangle.
+struct Quad {
+    const Texture* texture = nullptr;  // null: a solid quad of `color`
+    Rect source;                       // in the texture's own pixel units (y down from top-left)
+    bool sourceRotated = false;        // the source region is stored rotated 90° clockwise
+    bool flipX = false, flipY = false;
+    Size size;                         // quad size in its local points
+    AffineTransform transform;         // local points (y up, origin bottom-left) -> window points
+    Color3B color{255, 255, 255};      // tint, multiplied into the texture
+    uint8_t opacity = 255;
+    BlendFunc blend;
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+
+    // Starts a frame on the screen target.
+    virtual void beginFrame() = 0;
+    virtual void endFrame() = 0;
+    virtual void drawQuad(const Quad& q) = 0;
+    // Subsequent draws go to `target` until popTarget.
+    virtual void pushTarget(RenderTarget* target) = 0;
+    virtual void popTarget() = 0;
+    // Clears the current target (all of it, ignoring the colour mask).
+    virtual void clear(Color4F c) = 0;
+    // Which channels subsequent draws write, as glColorMask.
+    virtual void setColorMask(bool r, bool g, bool b, bool a) = 0;
+};
+
+}  // namespace tw

@@ -1,0 +1,170 @@
+#pragma once
+// The scene-graph node. Parents retain their children; `create()` of every node type
+// returns an autoreleased object.
+#include <string>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+
+namespace tw {
+
+class Action;
+class Renderer;
+class Scheduler;
+class ActionManager;
+
+inline constexpr int kInvalidTag = -1;
+
+class Node : public Ref {
+public:
+    // Autoreleased.
+    static Node* create();
+    ~Node() override;
+
+    // A short type name for dumps ("node", "sprite", "layer", ...).
+    virtual const char* typeName() const { return "node"; }
+
+    // --- geometry -------------------------------------------------------------
+    void setPosition(Vec2 p);
+    void setPosition(float x, float y) { setPosition({x, y}); }
+    void setPositionX(float x) { setPosition({x, position_.y}); }
+    void setPositionY(float y) { setPosition({position_.x, y}); }
+    Vec2 position() const { return position_; }
+    void setAnchorPoint(Vec2 a);
+    Vec2 anchorPoint() const { return anchor_; }
+    Vec2 anchorPointInPoints() const { return anchorInPoints_; }
+    void setIgnoreAnchorPointForPosition(bool ignore);
+    bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
+    virtual void setContentSize(Size s);
+    Size contentSize() const { return contentSize_; }
+    void setScale(float s) { setScaleX(s); setScaleY(s); }
+    void setScaleX(float s);
+    void setScaleY(float s);
+    float scaleX() const { return scaleX_; }
+    float scaleY() const { return scaleY_; }
+    // The uniform scale; meaningful when both axes agree (reports x otherwise).
+    float scale() const { return scaleX_; }
+    // Degrees, clockwise positive.
+    void setRotation(float degrees);
+    float rotation() const { return rotation_; }
+
+    // --- appearance -----------------------------------------------------------
+    void setVisible(bool v) { visible_ = v; }
+    bool isVisible() const { return visible_; }
+    virtual void setOpacity(uint8_t o) { opacity_ = o; }
+    uint8_t opacity() const { return opacity_; }
+    virtual void setColor(Color3B c) { color_ = c; }
+    Color3B color() const { return color_; }
+
+    // --- identity -------------------------------------------------------------
+    void setTag(int t) { tag_ = t; }
+    int tag() const { return tag_; }
+    void setName(std::string n) { name_ = std::move(n); }
+    const std::string& name() const { return name_; }
+
+    // --- tree -----------------------------------------------------------------
+    void addChild(Node* child);
+    void addChild(Node* child, int z);
+    void addChild(Node* child, int z, int tag);
+    void removeChild(Node* child, bool cleanup = true);
+    void removeChildByTag(int tag, bool cleanup = true);
+    void removeAllChildren(bool cleanup = true);
+    void removeFromParent(bool cleanup = true);
+    void reorderChild(Node* child, int z);
+    Node* childByTag(int tag) const;
+    Node* childByName(const std::string& name) const;
+    const std::vector<Node*>& children() const { return children_; }
+    Node* parent() const { return parent_; }
+    int zOrder() const { return z_; }
+    // Children in drawing order (z, then order of arrival); sorts lazily.
+    void sortChildren();
+    bool isRunning() const { return running_; }
+
+    // --- life cycle -----------------------------------------------------------
+    // onEnter/onExit recurse into children; a node that leaves the stage has its
+    // actions and schedules paused, and `cleanup` stops them for good.
+    virtual void onEnter();
+    virtual void onEnterTransitionDidFinish();
+    virtual void onExitTransitionDidStart();
+    virtual void onExit();
+    virtual void cleanup();
+
+    // --- actions --------------------------------------------------------------
+    Action* runAction(Action* action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    Action* actionByTag(int tag) const;
+    unsigned numberOfRunningActions() const;
+
+    // --- scheduling -----------------------------------------------------------
+    void schedule(ScheduleSelector sel);
+    void schedule(ScheduleSelector sel, float interval);
+    void schedule(ScheduleSelector sel, float interval, unsigned repeat, float delay);
+    void scheduleOnce(ScheduleSelector sel, float delay);
+    void unschedule(ScheduleSelector sel);
+    void unscheduleAllSelectors();
+    bool isScheduled(ScheduleSelector sel) const;
+    // The per-frame `update(dt)` call.
+    void scheduleUpdate();
+    void scheduleUpdateWithPriority(int priority);
+    void unscheduleUpdate();
+    virtual void update(float dt);
+    void pauseSchedulerAndActions();
+    void resumeSchedulerAndActions();
+
+    // --- transforms -----------------------------------------------------------
+    AffineTransform nodeToParentTransform() const;
+    AffineTransform parentToNodeTransform() const { return nodeToParentTransform().inverted(); }
+    AffineTransform nodeToWorldTransform() const;
+    AffineTransform worldToNodeTransform() const { return nodeToWorldTransform().inverted(); }
+    Vec2 convertToNodeSpace(Vec2 world) const;
+    Vec2 convertToWorldSpace(Vec2 local) const;
+    Vec2 convertToNodeSpaceAR(Vec2 world) const;
+    Vec2 convertToWorldSpaceAR(Vec2 local) const;
+    // The content rectangle through nodeToParentTransform: what hit tests use.
+    Rect boundingBox() const;
+    Rect worldBoundingBox() const;
+
+    // --- drawing --------------------------------------------------------------
+    // Draws this node and its children: children below 0 first, then itself, then the rest.
+    virtual void visit(Renderer& r, const AffineTransform& parentToWorld);
+    // Draws only this node's own content with the given node-to-world transform.
+    virtual void draw(Renderer& r, const AffineTransform& nodeToWorld);
+
+    unsigned orderOfArrival() const { return arrival_; }
+
+protected:
+    Node();
+    // Kept for subclasses whose content depends on the transform.
+    virtual void transformChanged() {}
+
+    Vec2 position_;
+    Vec2 anchor_;
+    Vec2 anchorInPoints_;
+    Size contentSize_;
+    float scaleX_ = 1, scaleY_ = 1;
+    float rotation_ = 0;
+    bool ignoreAnchor_ = false;
+    bool visible_ = true;
+    uint8_t opacity_ = 255;
+    Color3B color_;
+    int tag_ = kInvalidTag;
+    std::string name_;
+    int z_ = 0;
+    unsigned arrival_ = 0;
+    Node* parent_ = nullptr;
+    std::vector<Node*> children_;
+    bool childrenDirty_ = false;
+    bool running_ = false;
+
+private:
+    void insertChild(Node* child, int z);
+    void detachChild(Node* child, size_t index, bool cleanup);
+    void updateAnchorInPoints();
+    mutable AffineTransform cachedTransform_;
+    mutable bool transformDirty_ = true;
+};
+
+}  // namespace tw
