@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs every test: the suite in an optimised build, then the same suite built with
+# AddressSanitizer + UndefinedBehaviorSanitizer (LeakSanitizer on).
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$here"
+bash scripts/install-deps.sh
+jobs="${TW_JOBS:-$(nproc)}"
+
+echo "== build (RelWithDebInfo)"
+bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== tests"
+(cd build && ctest --output-on-failure -j "$jobs")
+
+echo "== build (address + undefined behaviour sanitizers)"
+bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON -DTW_BENCH=OFF \
+  -DTW_PREBUILT_ASSETS="$here/build/assets"
+echo "== tests under sanitizers"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+(cd build-asan && ctest --output-on-failure -j "$jobs")
