@@ -1,7 +1,6 @@
 #include "engine/actions/Action.h"
 
-#include <algorithm>
-#include <cfloat>
+#include <cmath>
 
 namespace tw {
 
@@ -17,31 +16,55 @@ void Action::stop() { target_ = nullptr; }
 void Action::step(float) {}
 void Action::update(float) {}
 
+void FiniteTimeAction::setDuration(float d) {
+    // A negative or NaN duration makes no sense as time: it acts as an instant.
+    duration_ = (d > 0) ? d : 0;
+}
+
+void FiniteTimeAction::updateAt(double seconds) {
+    if (duration_ <= kActionTimeEpsilon) {
+        update(1);
+        return;
+    }
+    update(static_cast<float>(seconds / duration_));
+}
+
+ActionInterval* ActionInterval::create(float duration) {
+    auto* a = new ActionInterval();
+    a->initWithDuration(duration);
+    a->autorelease();
+    return a;
+}
+
 bool ActionInterval::initWithDuration(float d) {
-    duration_ = d;
+    setDuration(d);
     elapsed_ = 0;
-    firstTick_ = true;
+    stepped_ = false;
     return true;
 }
 
-bool ActionInterval::isDone() const { return elapsed_ >= duration_; }
+bool ActionInterval::isDone() const { return stepped_ && elapsed_ >= duration_; }
 
 void ActionInterval::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
     elapsed_ = 0;
-    firstTick_ = true;
+    stepped_ = false;
 }
 
 void ActionInterval::step(float dt) {
     // Every step counts its dt: an action started before a frame has lived through that
-    // frame's time when the frame steps it. The epsilon mirrors the scheduler's, so that
-    // 30 frames of 1/60 s are half a second.
-    firstTick_ = false;
-    elapsed_ += dt;
-    if (duration_ > 0 && elapsed_ + 1e-6f >= duration_) elapsed_ = duration_;
-    float t = duration_ > FLT_EPSILON ? elapsed_ / duration_ : 1.0f;
-    if (duration_ <= FLT_EPSILON) elapsed_ = duration_;
-    update(std::clamp(t, 0.0f, 1.0f));
+    // frame's time when the frame steps it.
+    stepped_ = true;
+    elapsed_ += dt > 0 ? dt : 0;
+    if (elapsed_ + kActionTimeEpsilon >= duration_) elapsed_ = duration_;
+    // At the end the time is exactly the duration, so every kind lands on its target.
+    updateAt(elapsed_);
+}
+
+ActionInstant* ActionInstant::create() {
+    auto* a = new ActionInstant();
+    a->autorelease();
+    return a;
 }
 
 void ActionInstant::startWithTarget(Node* target) {

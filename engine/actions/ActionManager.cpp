@@ -18,6 +18,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     }
     action->retain();
     it->second.actions.push_back({action, false, updating_});
+    if (updating_) addedWhileUpdating_ = true;
     action->startWithTarget(target);
 }
 
@@ -119,21 +120,27 @@ void ActionManager::update(float dt) {
             // Keep the action alive through its own step (a callback may stop it).
             e.action->retain();
             e.action->step(dt);
-            auto& live = it->second.actions[ai];
-            if (!live.removed && e.action->isDone()) {
-                live.removed = true;
-                e.action->stop();
-                needsSweep_ = true;
+            // The step may have added actions to other nodes, which can rehash the table.
+            it = targets_.find(order_[ti]);
+            if (it != targets_.end()) {
+                auto& live = it->second.actions[ai];
+                if (!live.removed && e.action->isDone()) {
+                    live.removed = true;
+                    // Marked first: a stop that calls back into the manager sees it gone.
+                    needsSweep_ = true;
+                    e.action->stop();
+                }
             }
             e.action->release();
-            it = targets_.find(order_[ti]);
             if (it == targets_.end()) break;
         }
     }
     updating_ = false;
-    for (auto& [t, list] : targets_)
-        for (auto& e : list.actions) e.fresh = false;
-    needsSweep_ = true;
+    if (addedWhileUpdating_) {
+        addedWhileUpdating_ = false;
+        for (auto& [t, list] : targets_)
+            for (auto& e : list.actions) e.fresh = false;
+    }
     sweep();
 }
 

@@ -47,6 +47,7 @@ private:
     std::vector<const Node*> order_;  // targets in the order they first got an action
     bool updating_ = false;
     bool needsSweep_ = false;
+    bool addedWhileUpdating_ = false;
 };
 
 }  // namespace tw

@@ -39,6 +39,11 @@ public:
     Vec2 convertToGL(Vec2 viewPixels) const;
     Vec2 convertToUI(Vec2 glPoint) const;
     void setProjection2D() { projection2D_ = true; }
+    // The design space pictures are drawn for. Textures store their pixels at
+    // contentScale * winSize / this size per picture pixel, so that a picture drawn at
+    // winSize / this scale is copied 1:1.
+    void setTextureDesignSize(Size s) { textureDesign_ = s; }
+    Size textureDesignSize() const { return textureDesign_; }
 
     // --- the loop -------------------------------------------------------------
     void setAnimationInterval(double seconds) { interval_ = seconds; }
@@ -90,6 +95,7 @@ private:
     Vec2 offset_;
     bool hasView_ = false;
     bool projection2D_ = false;
+    Size textureDesign_{768, 1024};
     double interval_ = 1.0 / 60;
     bool animating_ = true;
     unsigned frames_ = 0;

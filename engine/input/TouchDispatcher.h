@@ -1,18 +1,121 @@
 #pragma once
-// Touch dispatch: targeted receivers (one touch at a time, by priority, may swallow what
-// they claim) see each touch first; the all-at-once receivers then get the set of
-// touches that is left.
-// (Being filled in: the input work replaces this file.)
+// Touch dispatch. Targeted receivers (one touch at a time) see each touch first, lower
+// priority numbers first and, among equals, in the order they registered. The first to
+// claim a touch in touchBegan follows it through moved, ended and cancelled; if it
+// swallows, no receiver after it sees that touch at all. The all-at-once receivers then
+// get, in priority order, the set of touches that is left, when it is not empty.
+//
+// A receiver that is reference counted is retained while registered, so it survives a
+// callback that removes it from the tree. Registering and unregistering during a
+// dispatch is safe: it takes effect when the dispatch is over, and a receiver removed
+// mid-dispatch is called no more.
+#include <cstdint>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+#include "engine/base/RefPtr.h"
+#include "engine/input/Touch.h"
 
 namespace tw {
 
+class TargetedTouchReceiver {
+public:
+    virtual ~TargetedTouchReceiver() = default;
+    // True claims the touch: this receiver then gets the touch's later phases.
+    virtual bool touchBegan(Touch* touch, TouchEvent* event) = 0;
+    virtual void touchMoved(Touch*, TouchEvent*) {}
+    virtual void touchEnded(Touch*, TouchEvent*) {}
+    virtual void touchCancelled(Touch*, TouchEvent*) {}
+};
+
+class AllAtOnceTouchReceiver {
+public:
+    virtual ~AllAtOnceTouchReceiver() = default;
+    // Never called with an empty set.
+    virtual void touchesBegan(const TouchSet&, TouchEvent*) {}
+    virtual void touchesMoved(const TouchSet&, TouchEvent*) {}
+    virtual void touchesEnded(const TouchSet&, TouchEvent*) {}
+    virtual void touchesCancelled(const TouchSet&, TouchEvent*) {}
+};
+
 class TouchDispatcher {
 public:
-    void setDispatchEnabled(bool on) { enabled_ = on; }
+    TouchDispatcher();
+    ~TouchDispatcher();
+    TouchDispatcher(const TouchDispatcher&) = delete;
+    TouchDispatcher& operator=(const TouchDispatcher&) = delete;
+
+    // A receiver already registered in the same kind is left as it is (logged).
+    void addTargetedReceiver(TargetedTouchReceiver* receiver, int priority, bool swallows);
+    void addAllAtOnceReceiver(AllAtOnceTouchReceiver* receiver, int priority);
+    void removeReceiver(TargetedTouchReceiver* receiver);
+    void removeReceiver(AllAtOnceTouchReceiver* receiver);
+    // Forgets every receiver and every finger, without calling anyone.
+    void removeAll();
+    // Counts what will be registered once any dispatch in progress is over.
+    bool isRegistered(const TargetedTouchReceiver* receiver) const;
+    bool isRegistered(const AllAtOnceTouchReceiver* receiver) const;
+
+    // Off: events are dropped. Fingers already down are cancelled for their receivers
+    // when it goes off (nobody is left tracking a finger it will never hear of again),
+    // and a finger that goes down while it is off stays unheard until it is lifted.
+    void setDispatchEnabled(bool on);
     bool isDispatchEnabled() const { return enabled_; }
-    void removeAll() {}
+
+    // The hosts' entry: one event with the given fingers at view pixels (origin top-left,
+    // y down), converted to window points through the director's screen fit.
+    void handleTouches(TouchPhase phase, const std::vector<int>& ids, const std::vector<Vec2>& viewPixels);
+    // The same with locations already in window points.
+    void handleTouchesInPoints(TouchPhase phase, const std::vector<int>& ids,
+                               const std::vector<Vec2>& points);
+
+    // Fingers currently down (including unheard ones).
+    size_t liveTouchCount() const { return live_.size(); }
 
 private:
+    struct Targeted {
+        TargetedTouchReceiver* receiver;
+        Ref* keep;
+        int priority;
+        bool swallows;
+        uint64_t order;
+        bool removed = false;
+        std::vector<Touch*> claimed;
+    };
+    struct AllAtOnce {
+        AllAtOnceTouchReceiver* receiver;
+        Ref* keep;
+        int priority;
+        uint64_t order;
+        bool removed = false;
+    };
+    struct Pending {
+        enum class Op { AddTargeted, AddAllAtOnce, RemoveTargeted, RemoveAllAtOnce } op;
+        void* receiver;
+        Ref* keep;
+        int priority;
+        bool swallows;
+    };
+
+    void handle(TouchPhase phase, const std::vector<int>& ids, const std::vector<Vec2>& points,
+                const std::vector<Vec2>& view);
+    void dispatch(TouchPhase phase, const std::vector<Touch*>& touches);
+    void forget(const std::vector<Touch*>& gone);
+    Touch* findLive(int id) const;
+    void applyPending();
+    void insertTargeted(TargetedTouchReceiver* r, Ref* keep, int priority, bool swallows);
+    void insertAllAtOnce(AllAtOnceTouchReceiver* r, Ref* keep, int priority);
+    void eraseTargeted(TargetedTouchReceiver* r);
+    void eraseAllAtOnce(AllAtOnceTouchReceiver* r);
+    void clearEverything();
+
+    std::vector<Targeted> targeted_;
+    std::vector<AllAtOnce> allAtOnce_;
+    std::vector<Pending> pending_;
+    std::vector<RefPtr<Touch>> live_;
+    uint64_t nextOrder_ = 0;
+    int depth_ = 0;
+    bool clearPending_ = false;
     bool enabled_ = true;
 };
 

@@ -2,6 +2,7 @@
 // The one contract a drawing backend implements. Coordinates handed in are window
 // points (y up); the backend maps them to the pixels of its current target.
 #include <cstdint>
+#include <string>
 
 #include "engine/base/Geometry.h"
 
@@ -58,6 +59,8 @@ public:
     virtual void clear(Color4F c) = 0;
     // Which channels subsequent draws write, as glColorMask.
     virtual void setColorMask(bool r, bool g, bool b, bool a) = 0;
+    // Writes the frame as last drawn to a PNG file; false (logged) when it cannot.
+    virtual bool saveFrame(const std::string& pngPath) { return false; }
 };
 
 }  // namespace tw

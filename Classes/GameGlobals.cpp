@@ -1,0 +1,4 @@
+#include "GameGlobals.h"
+
+float getposX = 0;
+float getposY = 0;

@@ -1,0 +1,5 @@
+#include "ZorActionInterval.h"
+
+tw::ActionInterval* ZorActionInterval::applyActionInterval(float duration) {
+    return tw::ActionInterval::create(duration);
+}

@@ -1,0 +1,5 @@
+#include "ZorEaseBackInOut.h"
+
+tw::EaseBackInOut* ZorEaseBackInOut::applyAction(tw::ActionInterval* action) {
+    return tw::EaseBackInOut::create(action);
+}

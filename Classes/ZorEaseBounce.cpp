@@ -1,0 +1,5 @@
+#include "ZorEaseBounce.h"
+
+tw::EaseBounce* ZorEaseBounce::applyEaseBounce(tw::ActionInterval* action) {
+    return tw::EaseBounce::create(action);
+}

@@ -1,0 +1,5 @@
+#include "ZorEaseInOut.h"
+
+tw::EaseInOut* ZorEaseInOut::applyEaseInOut(tw::ActionInterval* action, float rate) {
+    return tw::EaseInOut::create(action, rate);
+}

@@ -1,0 +1,5 @@
+#include "ZorFadeIn.h"
+
+tw::FadeIn* ZorFadeIn::applyFadeIn(float duration) {
+    return tw::FadeIn::create(duration);
+}

@@ -1,0 +1,3 @@
+#include "ZorMenuPanel.h"
+
+void ZorMenuPanel::registerWithTouchDispatcher() { registerPassingThrough(); }

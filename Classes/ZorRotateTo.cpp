@@ -1,0 +1,5 @@
+#include "ZorRotateTo.h"
+
+tw::RotateBy* ZorRotateTo::applyRotate(float duration, float angle) {
+    return tw::RotateBy::create(duration, angle);
+}

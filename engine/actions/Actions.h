@@ -1,0 +1,9 @@
+#pragma once
+// Every action kind in one include, for code that builds motion.
+#include "engine/actions/Action.h"
+#include "engine/actions/ActionCall.h"
+#include "engine/actions/ActionComposite.h"
+#include "engine/actions/ActionEase.h"
+#include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/actions/ActionManager.h"

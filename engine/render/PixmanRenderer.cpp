@@ -1,0 +1,372 @@
+#include "engine/render/PixmanRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/app/Director.h"
+#include "engine/base/Log.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture.h"
+
+namespace tw {
+namespace {
+
+// GL's SRC_ALPHA_SATURATE, which the shared constants leave out.
+constexpr uint32_t kSrcAlphaSaturate = 0x0308;
+
+// Transforms in double: a picture 2000 pixels wide must land on whole pixels after
+// several products, which float does not guarantee.
+struct Xf {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+};
+Xf of(const AffineTransform& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
+// m applied after n.
+Xf mul(const Xf& m, const Xf& n) {
+    return {m.a * n.a + m.c * n.b, m.b * n.a + m.d * n.b, m.a * n.c + m.c * n.d,
+            m.b * n.c + m.d * n.d, m.a * n.tx + m.c * n.ty + m.tx, m.b * n.tx + m.d * n.ty + m.ty};
+}
+Xf inverse(const Xf& m) {
+    const double det = m.a * m.d - m.b * m.c;
+    const double id = 1.0 / det;
+    return {m.d * id, -m.b * id, -m.c * id, m.a * id, (m.c * m.ty - m.d * m.tx) * id, (m.b * m.tx - m.a * m.ty) * id};
+}
+
+pixman_transform_t toPixman(const Xf& m) {
+    pixman_transform_t t;
+    t.matrix[0][0] = pixman_double_to_fixed(m.a);
+    t.matrix[0][1] = pixman_double_to_fixed(m.c);
+    t.matrix[0][2] = pixman_double_to_fixed(m.tx);
+    t.matrix[1][0] = pixman_double_to_fixed(m.b);
+    t.matrix[1][1] = pixman_double_to_fixed(m.d);
+    t.matrix[1][2] = pixman_double_to_fixed(m.ty);
+    t.matrix[2][0] = 0;
+    t.matrix[2][1] = 0;
+    t.matrix[2][2] = pixman_fixed_1;
+    return t;
+}
+
+bool nearInt(double v, double eps) { return std::fabs(v - std::round(v)) < eps; }
+bool isUnit(double v, double eps) { return std::fabs(std::fabs(v) - 1) < eps; }
+
+void setPixel(pixman_image_t* img, uint32_t p) { *pixman_image_get_data(img) = p; }
+
+uint8_t mul255(unsigned a, unsigned b) {
+    unsigned t = a * b + 128;
+    return static_cast<uint8_t>((t + (t >> 8)) >> 8);
+}
+
+// The vertex colour premultiplied, as one a8r8g8b8 word.
+uint32_t premultipliedColor(Color3B c, uint8_t opacity) {
+    return (uint32_t(opacity) << 24) | (uint32_t(mul255(c.r, opacity)) << 16) | (uint32_t(mul255(c.g, opacity)) << 8) |
+           mul255(c.b, opacity);
+}
+
+float factor(uint32_t f, int channel, const float s[4], const float d[4]) {
+    switch (f) {
+        case gl::ZERO: return 0;
+        case gl::ONE: return 1;
+        case gl::SRC_COLOR: return s[channel];
+        case gl::ONE_MINUS_SRC_COLOR: return 1 - s[channel];
+        case gl::SRC_ALPHA: return s[3];
+        case gl::ONE_MINUS_SRC_ALPHA: return 1 - s[3];
+        case gl::DST_ALPHA: return d[3];
+        case gl::ONE_MINUS_DST_ALPHA: return 1 - d[3];
+        case gl::DST_COLOR: return d[channel];
+        case gl::ONE_MINUS_DST_COLOR: return 1 - d[channel];
+        case kSrcAlphaSaturate: return channel == 3 ? 1 : std::min(s[3], 1 - d[3]);
+        default: return 0;
+    }
+}
+
+// Channel order of the float arrays: r, g, b, a; shifts of each in an a8r8g8b8 word.
+constexpr int kShift[4] = {16, 8, 0, 24};
+
+}  // namespace
+
+PixmanRenderer::PixmanRenderer() : screen_(1, 1, 1, {}) {
+    alphaMask_ = pixman_image_create_bits(PIXMAN_a8, 1, 1, nullptr, 4);
+    pixman_image_set_repeat(alphaMask_, PIXMAN_REPEAT_NORMAL);
+    colorMask_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1, 1, nullptr, 4);
+    pixman_image_set_repeat(colorMask_, PIXMAN_REPEAT_NORMAL);
+    pixman_image_set_component_alpha(colorMask_, 1);
+    solidFill_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1, 1, nullptr, 4);
+    pixman_image_set_repeat(solidFill_, PIXMAN_REPEAT_NORMAL);
+    solidShape_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1, 1, nullptr, 4);
+    pixman_image_set_repeat(solidShape_, PIXMAN_REPEAT_NONE);
+    pixman_image_set_filter(solidShape_, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    targets_.reserve(8);
+    targets_.push_back(&screen_);
+    syncScreen();
+}
+
+PixmanRenderer::~PixmanRenderer() {
+    for (pixman_image_t* img : {alphaMask_, colorMask_, solidFill_, solidShape_, scratch_})
+        if (img) pixman_image_unref(img);
+}
+
+void PixmanRenderer::syncScreen() {
+    if (!Director::exists()) return;
+    const Director& d = Director::instance();
+    const int w = static_cast<int>(std::lround(d.frameSize().width));
+    const int h = static_cast<int>(std::lround(d.frameSize().height));
+    if (w != screen_.width() || h != screen_.height()) screen_.resize(w, h);
+    screen_.setMapping(d.contentScale(), d.viewOffset());
+}
+
+void PixmanRenderer::beginFrame() {
+    if (targets_.size() > 1) logError("Renderer: a frame began with %zu render targets still pushed", targets_.size() - 1);
+    targets_.resize(1);
+    syncScreen();
+    clear({0, 0, 0, 1});
+}
+
+void PixmanRenderer::endFrame() {
+    if (targets_.size() > 1) {
+        logError("Renderer: a frame ended with %zu render targets still pushed", targets_.size() - 1);
+        targets_.resize(1);
+    }
+}
+
+void PixmanRenderer::pushTarget(RenderTarget* target) {
+    if (!target) return;
+    targets_.push_back(target);
+}
+
+void PixmanRenderer::popTarget() {
+    if (targets_.size() <= 1) {
+        logError("Renderer: popTarget without a pushed target");
+        return;
+    }
+    targets_.pop_back();
+}
+
+void PixmanRenderer::clear(Color4F c) {
+    auto byte = [](float v) { return static_cast<unsigned>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    const unsigned a = byte(c.a);
+    // pixman colours are premultiplied, 16 bits a channel.
+    pixman_color_t color{static_cast<uint16_t>(mul255(byte(c.r), a) * 257), static_cast<uint16_t>(mul255(byte(c.g), a) * 257),
+                         static_cast<uint16_t>(mul255(byte(c.b), a) * 257), static_cast<uint16_t>(a * 257)};
+    RenderTarget& t = currentTarget();
+    pixman_box32_t box{0, 0, t.width(), t.height()};
+    pixman_image_fill_boxes(PIXMAN_OP_SRC, t.image(), &color, 1, &box);
+}
+
+void PixmanRenderer::setColorMask(bool r, bool g, bool b, bool a) {
+    writeR_ = r;
+    writeG_ = g;
+    writeB_ = b;
+    writeA_ = a;
+}
+
+bool PixmanRenderer::saveFrame(const std::string& pngPath) {
+    std::string error;
+    if (!writePng(pngPath, screen_.pixels(), screen_.width(), screen_.height(), screen_.strideBytes(), error)) {
+        logError("Screenshot %s not written: %s", pngPath.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void PixmanRenderer::ensureScratch(int w, int h) {
+    if (scratch_ && scratchW_ >= w && scratchH_ >= h) return;
+    if (scratch_) pixman_image_unref(scratch_);
+    scratchW_ = std::max(w, scratchW_);
+    scratchH_ = std::max(h, scratchH_);
+    scratch_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, scratchW_, scratchH_, nullptr, scratchW_ * 4);
+}
+
+pixman_image_t* PixmanRenderer::tintMask(const Quad& q, bool& componentAlpha) {
+    componentAlpha = false;
+    if (q.color == Color3B{255, 255, 255}) {
+        if (q.opacity == 255) return nullptr;
+        *reinterpret_cast<uint8_t*>(pixman_image_get_data(alphaMask_)) = q.opacity;
+        return alphaMask_;
+    }
+    componentAlpha = true;
+    setPixel(colorMask_, premultipliedColor(q.color, q.opacity));
+    return colorMask_;
+}
+
+void PixmanRenderer::drawQuad(const Quad& q) {
+    const double W = q.size.width, H = q.size.height;
+    if (!(W > 0) || !(H > 0)) return;
+    RenderTarget& t = currentTarget();
+    const Xf toPix = mul(of(t.pointsToPixels()), of(q.transform));
+    const double det = toPix.a * toPix.d - toPix.b * toPix.c;
+    if (!(std::fabs(det) > 1e-12)) return;
+
+    // The quad's bounds in target pixels, clipped to the target.
+    double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
+    for (auto [u, v] : {std::pair{0.0, 0.0}, {W, 0.0}, {0.0, H}, {W, H}}) {
+        const double x = toPix.a * u + toPix.c * v + toPix.tx, y = toPix.b * u + toPix.d * v + toPix.ty;
+        minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    int x0 = std::max(0, static_cast<int>(std::floor(minX + 1e-3)));
+    int y0 = std::max(0, static_cast<int>(std::floor(minY + 1e-3)));
+    int x1 = std::min(t.width(), static_cast<int>(std::ceil(maxX - 1e-3)));
+    int y1 = std::min(t.height(), static_cast<int>(std::ceil(maxY - 1e-3)));
+    if (x0 >= x1 || y0 >= y1) return;
+
+    BlendFunc blend = q.blend;
+    // Every texture here is premultiplied: the straight-alpha pair would multiply by
+    // alpha twice and darken soft edges, so it means the premultiplied "over".
+    if (blend == BlendFunc{gl::SRC_ALPHA, gl::ONE_MINUS_SRC_ALPHA}) blend = {gl::ONE, gl::ONE_MINUS_SRC_ALPHA};
+    if (blend == BlendFunc{gl::ZERO, gl::ONE} && writeR_ && writeG_ && writeB_ && writeA_) return;
+    pixman_op_t op = PIXMAN_OP_OVER;
+    bool known = writeR_ && writeG_ && writeB_ && writeA_;
+    if (blend == BlendFunc{gl::ONE, gl::ONE_MINUS_SRC_ALPHA})
+        op = PIXMAN_OP_OVER;
+    else if (blend == BlendFunc{gl::ZERO, gl::ONE_MINUS_SRC_ALPHA})
+        op = PIXMAN_OP_OUT_REVERSE;
+    else if (blend == BlendFunc{gl::ONE, gl::ONE})
+        op = PIXMAN_OP_ADD;
+    else
+        known = false;
+    // A fully transparent source changes nothing under these three.
+    if (known && q.opacity == 0) return;
+
+    const Xf inv = inverse(toPix);
+    const double invArr[6] = {inv.a, inv.b, inv.c, inv.d, inv.tx, inv.ty};
+    Quad general = q;
+    general.blend = blend;
+
+    if (!q.texture) {
+        const uint32_t color = premultipliedColor(q.color, q.opacity);
+        if (std::fabs(toPix.b) < 1e-9 && std::fabs(toPix.c) < 1e-9) {
+            // Pixels whose centres the rectangle covers, as a GPU rasterises it.
+            x0 = std::max(0, static_cast<int>(std::ceil(minX - 0.5)));
+            x1 = std::min(t.width(), static_cast<int>(std::ceil(maxX - 0.5)));
+            y0 = std::max(0, static_cast<int>(std::ceil(minY - 0.5)));
+            y1 = std::min(t.height(), static_cast<int>(std::ceil(maxY - 0.5)));
+            if (x0 >= x1 || y0 >= y1) return;
+            setPixel(solidFill_, color);
+            if (known)
+                pixman_image_composite32(op, solidFill_, nullptr, t.image(), 0, 0, 0, 0, x0, y0, x1 - x0, y1 - y0);
+            else
+                drawGeneral(general, t, solidFill_, nullptr, 0, 0, x0, y0, x1, y1, invArr);
+            return;
+        }
+        setPixel(solidShape_, color);
+        const Xf toUnit = mul(Xf{1 / W, 0, 0, -1 / H, 0, 1}, inv);
+        pixman_transform_t pt = toPixman(toUnit);
+        pixman_image_set_transform(solidShape_, &pt);
+        if (known)
+            pixman_image_composite32(op, solidShape_, nullptr, t.image(), x0, y0, 0, 0, x0, y0, x1 - x0, y1 - y0);
+        else
+            drawGeneral(general, t, solidShape_, nullptr, x0, y0, x0, y0, x1, y1, invArr);
+        return;
+    }
+
+    const Texture& tex = *q.texture;
+    const Rect& s = q.source;
+    const bool fx = q.flipX, fy = q.flipY != tex.rowsFromBottom();
+    // Local points (y up) to the texture's own pixels (y down).
+    Xf local;
+    double ownW, ownH;  // the region the source occupies in the texture
+    if (!q.sourceRotated) {
+        const double kx = s.size.width / W, ky = s.size.height / H;
+        local = {fx ? -kx : kx, 0, 0, fy ? ky : -ky, s.origin.x + (fx ? s.size.width : 0.0),
+                 s.origin.y + (fy ? 0.0 : s.size.height)};
+        ownW = s.size.width, ownH = s.size.height;
+    } else {
+        // Stored turned 90° clockwise: the quad's height runs along the texture's x.
+        const double kv = s.size.height / H, ku = s.size.width / W;
+        local = {0, fx ? -ku : ku, fy ? -kv : kv, 0, s.origin.x + (fy ? s.size.height : 0.0),
+                 s.origin.y + (fx ? s.size.width : 0.0)};
+        ownW = s.size.height, ownH = s.size.width;
+    }
+    const Vec2 sc = tex.storageScale();
+    const int vx0 = static_cast<int>(std::lround(s.origin.x * sc.x));
+    const int vy0 = static_cast<int>(std::lround(s.origin.y * sc.y));
+    const int vx1 = static_cast<int>(std::lround((s.origin.x + ownW) * sc.x));
+    const int vy1 = static_cast<int>(std::lround((s.origin.y + ownH) * sc.y));
+    // Target pixels to the view's pixels.
+    const Xf m = mul(Xf{sc.x, 0, 0, sc.y, -double(vx0), -double(vy0)}, mul(local, inv));
+
+    bool componentAlpha = false;
+    pixman_image_t* mask = tintMask(q, componentAlpha);
+
+    constexpr double kLinearEps = 2e-5, kShiftEps = 2e-3;
+    const bool identity = std::fabs(m.a - 1) < kLinearEps && std::fabs(m.d - 1) < kLinearEps &&
+                          std::fabs(m.b) < kLinearEps && std::fabs(m.c) < kLinearEps;
+    pixman_image_t* src = nullptr;
+    int srcX = x0, srcY = y0;
+    if (identity && nearInt(m.tx, kShiftEps) && nearInt(m.ty, kShiftEps)) {
+        // The common case: a 1:1 copy, no filtering. Clip to the view as well.
+        src = tex.view(vx0, vy0, vx1 - vx0, vy1 - vy0, false);
+        if (!src) return;
+        const int dx = static_cast<int>(std::lround(m.tx)), dy = static_cast<int>(std::lround(m.ty));
+        x0 = std::max(x0, -dx), y0 = std::max(y0, -dy);
+        x1 = std::min(x1, pixman_image_get_width(src) - dx), y1 = std::min(y1, pixman_image_get_height(src) - dy);
+        if (x0 >= x1 || y0 >= y1) return;
+        srcX = x0 + dx, srcY = y0 + dy;
+    } else {
+        src = tex.view(vx0, vy0, vx1 - vx0, vy1 - vy0, true);
+        if (!src) return;
+        // Flips and quarter turns at whole-pixel offsets still land pixel on pixel.
+        const bool permutation = (isUnit(m.a, kLinearEps) && isUnit(m.d, kLinearEps) && std::fabs(m.b) < kLinearEps &&
+                                  std::fabs(m.c) < kLinearEps) ||
+                                 (isUnit(m.b, kLinearEps) && isUnit(m.c, kLinearEps) && std::fabs(m.a) < kLinearEps &&
+                                  std::fabs(m.d) < kLinearEps);
+        const double cx = m.a * 0.5 + m.c * 0.5 + m.tx - 0.5, cy = m.b * 0.5 + m.d * 0.5 + m.ty - 0.5;
+        const bool exact = permutation && nearInt(cx, kShiftEps) && nearInt(cy, kShiftEps);
+        Xf snapped = m;
+        if (exact) {
+            auto snap = [](double v) { return std::round(v); };
+            snapped = {snap(m.a), snap(m.b), snap(m.c), snap(m.d), 0, 0};
+            snapped.tx = std::round(cx) + 0.5 - (snapped.a * 0.5 + snapped.c * 0.5);
+            snapped.ty = std::round(cy) + 0.5 - (snapped.b * 0.5 + snapped.d * 0.5);
+        }
+        pixman_transform_t pt = toPixman(snapped);
+        pixman_image_set_transform(src, &pt);
+        pixman_image_set_filter(src, exact ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    }
+
+    const int w = x1 - x0, h = y1 - y0;
+    if (!known) {
+        drawGeneral(general, t, src, mask, srcX, srcY, x0, y0, x1, y1, invArr);
+    } else if (!componentAlpha) {
+        pixman_image_composite32(op, src, mask, t.image(), srcX, srcY, 0, 0, x0, y0, w, h);
+    } else {
+        // A component-alpha mask would also tint the destination's share under "over";
+        // GL tints only the source, so the tinted source is made first.
+        ensureScratch(t.width(), t.height());
+        pixman_image_composite32(PIXMAN_OP_SRC, src, mask, scratch_, srcX, srcY, 0, 0, x0, y0, w, h);
+        pixman_image_composite32(op, scratch_, nullptr, t.image(), x0, y0, 0, 0, x0, y0, w, h);
+    }
+}
+
+void PixmanRenderer::drawGeneral(const Quad& q, RenderTarget& t, pixman_image_t* src, pixman_image_t* mask, int srcX,
+                                 int srcY, int x0, int y0, int x1, int y1, const double inv[6]) {
+    ensureScratch(t.width(), t.height());
+    pixman_image_composite32(PIXMAN_OP_SRC, src, mask, scratch_, srcX, srcY, 0, 0, x0, y0, x1 - x0, y1 - y0);
+    const double W = q.size.width, H = q.size.height;
+    const uint32_t keep = (writeR_ ? 0u : 0x00ff0000u) | (writeG_ ? 0u : 0x0000ff00u) | (writeB_ ? 0u : 0x000000ffu) |
+                          (writeA_ ? 0u : 0xff000000u);
+    const int sstride = pixman_image_get_stride(scratch_) / 4, dstride = t.strideBytes() / 4;
+    uint32_t* sbits = reinterpret_cast<uint32_t*>(pixman_image_get_data(scratch_));
+    uint32_t* dbits = t.pixels();
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            // Only pixels whose centres the quad covers are blended, as a GPU would.
+            const double px = x + 0.5, py = y + 0.5;
+            const double u = inv[0] * px + inv[2] * py + inv[4], v = inv[1] * px + inv[3] * py + inv[5];
+            if (u < 0 || u >= W || v < 0 || v >= H) continue;
+            const uint32_t sp = sbits[static_cast<size_t>(y) * sstride + x];
+            uint32_t& dp = dbits[static_cast<size_t>(y) * dstride + x];
+            float s[4], d[4];
+            for (int k = 0; k < 4; ++k) {
+                s[k] = ((sp >> kShift[k]) & 0xff) / 255.0f;
+                d[k] = ((dp >> kShift[k]) & 0xff) / 255.0f;
+            }
+            uint32_t out = 0;
+            for (int k = 0; k < 4; ++k) {
+                const float r = s[k] * factor(q.blend.src, k, s, d) + d[k] * factor(q.blend.dst, k, s, d);
+                out |= static_cast<uint32_t>(std::lround(std::clamp(r, 0.0f, 1.0f) * 255)) << kShift[k];
+            }
+            dp = (dp & keep) | (out & ~keep);
+        }
+    }
+}
+
+}  // namespace tw

@@ -1,0 +1,56 @@
+#pragma once
+// The software renderer: every quad is one pixman composite onto the current target, at
+// frame resolution, on premultiplied ARGB32. Blending follows the GL model the game was
+// written against: the texture times the vertex colour (r·a, g·a, b·a, a)/255, then the
+// blend pair.
+#include <pixman.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/render/RenderTarget.h"
+#include "engine/render/Renderer.h"
+
+namespace tw {
+
+class PixmanRenderer : public Renderer {
+public:
+    // The frame follows the director's frame size, content scale and view offset (read
+    // at every beginFrame).
+    PixmanRenderer();
+    ~PixmanRenderer() override;
+
+    void beginFrame() override;
+    void endFrame() override;
+    void drawQuad(const Quad& q) override;
+    void pushTarget(RenderTarget* target) override;
+    void popTarget() override;
+    void clear(Color4F c) override;
+    void setColorMask(bool r, bool g, bool b, bool a) override;
+    bool saveFrame(const std::string& pngPath) override;
+
+    // The frame the desktop window presents: premultiplied ARGB32, rows top-down.
+    pixman_image_t* frameImage() const { return screen_.image(); }
+    const RenderTarget& frame() const { return screen_; }
+    RenderTarget& currentTarget() const { return *targets_.back(); }
+
+private:
+    void syncScreen();
+    void drawGeneral(const Quad& q, RenderTarget& t, pixman_image_t* src, pixman_image_t* mask, int srcX,
+                     int srcY, int x0, int y0, int x1, int y1, const double inv[6]);
+    void ensureScratch(int w, int h);
+    pixman_image_t* tintMask(const Quad& q, bool& componentAlpha);
+
+    RenderTarget screen_;
+    std::vector<RenderTarget*> targets_;
+    pixman_image_t* scratch_ = nullptr;
+    int scratchW_ = 0, scratchH_ = 0;
+    // 1x1 repeating images whose one pixel is rewritten per draw: no allocation per quad.
+    pixman_image_t* alphaMask_ = nullptr;   // a8, unified opacity
+    pixman_image_t* colorMask_ = nullptr;   // a8r8g8b8, component alpha tint
+    pixman_image_t* solidFill_ = nullptr;   // a8r8g8b8, repeat normal (axis-aligned solid quads)
+    pixman_image_t* solidShape_ = nullptr;  // a8r8g8b8, repeat none (transformed solid quads)
+    bool writeR_ = true, writeG_ = true, writeB_ = true, writeA_ = true;
+};
+
+}  // namespace tw

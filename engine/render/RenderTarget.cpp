@@ -1,0 +1,23 @@
+#include "engine/render/RenderTarget.h"
+
+#include <algorithm>
+
+namespace tw {
+
+RenderTarget::RenderTarget(int w, int h, float scale, Vec2 offset) : scale_(scale), offset_(offset) { resize(w, h); }
+
+RenderTarget::~RenderTarget() {
+    if (image_) pixman_image_unref(image_);
+}
+
+void RenderTarget::resize(int w, int h) {
+    w = std::clamp(w, 1, 16384);
+    h = std::clamp(h, 1, 16384);
+    if (image_) pixman_image_unref(image_);
+    // pixman clears the bits it allocates.
+    image_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, w * 4);
+    width_ = w;
+    height_ = h;
+}
+
+}  // namespace tw

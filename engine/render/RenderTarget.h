@@ -1,0 +1,47 @@
+#pragma once
+// An image draws can be sent to: the frame, or a render texture's pixels. Window points
+// map to its pixels by a scale and an offset, y flipped (pixel rows run top-down).
+#include <pixman.h>
+
+#include <cstdint>
+
+#include "engine/base/Geometry.h"
+
+namespace tw {
+
+class RenderTarget {
+public:
+    // A cleared (transparent) ARGB32 image of w x h pixels; sizes below 1 become 1.
+    RenderTarget(int widthPixels, int heightPixels, float scale, Vec2 offset);
+    ~RenderTarget();
+    RenderTarget(const RenderTarget&) = delete;
+    RenderTarget& operator=(const RenderTarget&) = delete;
+
+    pixman_image_t* image() const { return image_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    uint32_t* pixels() const { return reinterpret_cast<uint32_t*>(pixman_image_get_data(image_)); }
+    int strideBytes() const { return pixman_image_get_stride(image_); }
+    uint32_t pixel(int x, int y) const {
+        return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels()) +
+                                                 static_cast<size_t>(y) * strideBytes())[x];
+    }
+
+    void setMapping(float scale, Vec2 offset) { scale_ = scale; offset_ = offset; }
+    float scale() const { return scale_; }
+    Vec2 offset() const { return offset_; }
+    // Window points (y up) to this image's pixels (y down).
+    AffineTransform pointsToPixels() const {
+        return {scale_, 0, 0, -scale_, offset_.x, static_cast<float>(height_) - offset_.y};
+    }
+    // Replaces the pixels with a cleared image of a new size.
+    void resize(int widthPixels, int heightPixels);
+
+private:
+    pixman_image_t* image_ = nullptr;
+    int width_ = 0, height_ = 0;
+    float scale_ = 1;
+    Vec2 offset_;
+};
+
+}  // namespace tw

@@ -1,0 +1,156 @@
+#include "engine/render/Texture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/app/Director.h"
+#include "engine/base/Log.h"
+#include "engine/render/Image.h"
+
+namespace tw {
+namespace {
+
+// Views kept per texture; sheet frames reuse theirs, sprites whose rectangle changes
+// every frame cycle through the oldest.
+constexpr size_t kMaxViews = 64;
+
+pixman_image_t* resampled(const DecodedImage& img, Vec2 scale, pixman_format_code_t format) {
+    const int w = std::max(1, static_cast<int>(std::lround(img.width * scale.x)));
+    const int h = std::max(1, static_cast<int>(std::lround(img.height * scale.y)));
+    pixman_image_t* out = pixman_image_create_bits(format, w, h, nullptr, w * 4);
+    if (!out) return nullptr;
+    if (w == img.width && h == img.height && scale.x == 1 && scale.y == 1) {
+        auto* dst = reinterpret_cast<uint32_t*>(pixman_image_get_data(out));
+        std::memcpy(dst, img.pixels.data(), img.pixels.size() * 4);
+        return out;
+    }
+    // Const in practice: pixman only reads a source image's bits.
+    pixman_image_t* src = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, img.width, img.height, const_cast<uint32_t*>(img.pixels.data()), img.width * 4);
+    pixman_transform_t t;
+    pixman_transform_init_scale(&t, pixman_double_to_fixed(1.0 / scale.x), pixman_double_to_fixed(1.0 / scale.y));
+    pixman_image_set_transform(src, &t);
+    pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+    if (scale.x >= 1 && scale.y >= 1) {
+        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    } else {
+        // Box reconstruction and box sampling over each stored pixel's footprint: every
+        // source pixel contributes by the area it covers, so fine lines neither vanish
+        // nor alias when a picture is shrunk.
+        int n = 0;
+        pixman_fixed_t* params = pixman_filter_create_separable_convolution(
+            &n, pixman_double_to_fixed(std::max(1.0, 1.0 / scale.x)),
+            pixman_double_to_fixed(std::max(1.0, 1.0 / scale.y)), PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX,
+            PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, 4, 4);
+        if (params) {
+            pixman_image_set_filter(src, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, n);
+            std::free(params);
+        } else {
+            pixman_image_set_filter(src, PIXMAN_FILTER_GOOD, nullptr, 0);
+        }
+    }
+    pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, out, 0, 0, 0, 0, 0, 0, w, h);
+    pixman_image_unref(src);
+    return out;
+}
+
+}  // namespace
+
+Vec2 Texture::currentStorageScale() {
+    if (!Director::exists()) return {1, 1};
+    const Director& d = Director::instance();
+    const Size design = d.textureDesignSize();
+    const Size win = d.winSize();
+    if (design.width <= 0 || design.height <= 0) return {d.contentScale(), d.contentScale()};
+    return {d.contentScale() * win.width / design.width, d.contentScale() * win.height / design.height};
+}
+
+Texture* Texture::createFromImage(const DecodedImage& image) { return createFromImage(image, currentStorageScale()); }
+
+Texture* Texture::createFromImage(const DecodedImage& image, Vec2 storageScale) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() < static_cast<size_t>(image.width) * image.height) {
+        logError("Texture: image of size %dx%d has no pixels; showing the placeholder", image.width, image.height);
+        return createPlaceholder();
+    }
+    if (!(storageScale.x > 0) || !(storageScale.y > 0)) storageScale = {1, 1};
+    pixman_image_t* stored =
+        resampled(image, storageScale, image.opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8);
+    if (!stored) {
+        logError("Texture: out of memory for %dx%d pixels", image.width, image.height);
+        return createPlaceholder();
+    }
+    auto* t = new Texture();
+    t->image_ = stored;
+    t->size_ = {static_cast<float>(image.width), static_cast<float>(image.height)};
+    t->scale_ = storageScale;
+    t->opaque_ = image.opaque;
+    t->autorelease();
+    return t;
+}
+
+Texture* Texture::createWrapping(pixman_image_t* stored, Size contentSize, Vec2 storageScale) {
+    auto* t = new Texture();
+    t->image_ = pixman_image_ref(stored);
+    t->size_ = contentSize;
+    t->scale_ = storageScale;
+    t->autorelease();
+    return t;
+}
+
+Texture* Texture::createPlaceholder() {
+    DecodedImage img;
+    img.width = img.height = 64;
+    img.pixels.assign(64 * 64, 0xffff00ffu);
+    Texture* t = createFromImage(img, currentStorageScale());
+    t->placeholder_ = true;
+    return t;
+}
+
+Texture::~Texture() {
+    for (auto& v : views_) {
+        pixman_image_unref(v.plain);
+        pixman_image_unref(v.transformed);
+    }
+    if (image_) pixman_image_unref(image_);
+}
+
+pixman_image_t* Texture::view(int x, int y, int w, int h, bool transformed) const {
+    const int sw = storedWidth(), sh = storedHeight();
+    x = std::clamp(x, 0, sw);
+    y = std::clamp(y, 0, sh);
+    w = std::clamp(w, 0, sw - x);
+    h = std::clamp(h, 0, sh - y);
+    if (w == 0 || h == 0) return nullptr;
+    ++useCounter_;
+    for (auto& v : views_) {
+        if (v.x == x && v.y == y && v.w == w && v.h == h) {
+            v.lastUse = useCounter_;
+            return transformed ? v.transformed : v.plain;
+        }
+    }
+    if (views_.capacity() == 0) views_.reserve(4);
+    auto make = [&]() {
+        auto* base = reinterpret_cast<uint8_t*>(pixman_image_get_data(image_));
+        const int stride = pixman_image_get_stride(image_);
+        uint32_t* bits = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * stride) + x;
+        pixman_image_t* img = pixman_image_create_bits(pixman_image_get_format(image_), w, h, bits, stride);
+        pixman_image_set_repeat(img, PIXMAN_REPEAT_NONE);
+        return img;
+    };
+    View v{x, y, w, h, make(), make(), useCounter_};
+    if (views_.size() >= kMaxViews) {
+        auto oldest = std::min_element(views_.begin(), views_.end(),
+                                       [](const View& a, const View& b) { return a.lastUse < b.lastUse; });
+        pixman_image_unref(oldest->plain);
+        pixman_image_unref(oldest->transformed);
+        *oldest = v;
+    } else {
+        views_.push_back(v);
+    }
+    return transformed ? v.transformed : v.plain;
+}
+
+}  // namespace tw

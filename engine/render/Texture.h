@@ -1,0 +1,81 @@
+#pragma once
+// A picture ready to draw. Engine-facing sizes and rectangles are in the picture's own
+// pixels; the stored pixels are resampled once, at creation, to the frame's pixels per
+// design unit (storage scale), so that drawing a picture at design scale is a 1:1 copy.
+#include <pixman.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+
+namespace tw {
+
+struct DecodedImage;
+
+class Texture : public Ref {
+public:
+    // Autoreleased. The pixels (premultiplied, the picture's own size) are resampled with
+    // a box filter to `storageScale` stored pixels per own pixel on each axis.
+    static Texture* createFromImage(const DecodedImage& image, Vec2 storageScale);
+    // Autoreleased; at the director's current storage scale (Texture::currentStorageScale).
+    static Texture* createFromImage(const DecodedImage& image);
+    // Autoreleased; wraps pixels that are already stored at `storageScale` (render
+    // textures). The texture keeps a reference to the image.
+    static Texture* createWrapping(pixman_image_t* stored, Size contentSize, Vec2 storageScale);
+    // Autoreleased: the visible stand-in for a picture that could not be loaded.
+    static Texture* createPlaceholder();
+    ~Texture() override;
+
+    // Stored pixels per own pixel, per axis, from the director's frame and design size.
+    static Vec2 currentStorageScale();
+
+    Size contentSize() const { return size_; }
+    int pixelsWide() const { return static_cast<int>(size_.width); }
+    int pixelsHigh() const { return static_cast<int>(size_.height); }
+    Vec2 storageScale() const { return scale_; }
+    int storedWidth() const { return pixman_image_get_width(image_); }
+    int storedHeight() const { return pixman_image_get_height(image_); }
+    pixman_image_t* storedImage() const { return image_; }
+    size_t bytes() const { return static_cast<size_t>(pixman_image_get_stride(image_)) * storedHeight(); }
+    bool isPlaceholder() const { return placeholder_; }
+    bool isOpaque() const { return opaque_; }
+    // The rows count from the bottom, as a GL render target's do: sprites showing it are
+    // flipped in y, as they would be there, and the renderer takes that flip back out.
+    bool rowsFromBottom() const { return rowsFromBottom_; }
+    void setRowsFromBottom(bool b) { rowsFromBottom_ = b; }
+
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+
+    // The renderer's sampling views of a stored rectangle (an exact copy of the bits
+    // outside of which everything reads as transparent). `transformed` picks the view
+    // the renderer sets transforms on, so the plain one never needs resetting. Null for
+    // a rectangle with nothing of the texture in it.
+    pixman_image_t* view(int x, int y, int w, int h, bool transformed) const;
+
+private:
+    Texture() = default;
+
+    pixman_image_t* image_ = nullptr;
+    Size size_;
+    Vec2 scale_{1, 1};
+    bool placeholder_ = false;
+    bool opaque_ = false;
+    bool rowsFromBottom_ = false;
+    std::string name_;
+
+    struct View {
+        int x, y, w, h;
+        pixman_image_t* plain;
+        pixman_image_t* transformed;
+        unsigned lastUse;
+    };
+    mutable std::vector<View> views_;
+    mutable unsigned useCounter_ = 0;
+};
+
+}  // namespace tw

@@ -1,0 +1,127 @@
+#include "engine/scene/RenderTexture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/app/Director.h"
+#include "engine/base/Log.h"
+#include "engine/render/Image.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Sprite.h"
+
+namespace tw {
+
+RenderTexture* RenderTexture::create(int w, int h, PixelFormat) {
+    auto* rt = new RenderTexture();
+    const float scale = Director::exists() ? Director::instance().contentScale() : 1.0f;
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    rt->points_ = {static_cast<float>(w), static_cast<float>(h)};
+    rt->target_ = std::make_unique<RenderTarget>(static_cast<int>(std::lround(w * scale)),
+                                                 static_cast<int>(std::lround(h * scale)), scale, Vec2{});
+    // The texture's "own pixels" are points, stored at the frame's pixels per point.
+    rt->texture_ = RefPtr<Texture>::retain(Texture::createWrapping(rt->target_->image(), rt->points_, {scale, scale}));
+    rt->texture_->setRowsFromBottom(true);
+    rt->sprite_ = RefPtr<Sprite>::retain(Sprite::createWithTexture(rt->texture_.get()));
+    rt->sprite_->setFlipY(true);
+    rt->sprite_->setPictureName("render texture");
+    rt->autorelease();
+    return rt;
+}
+
+RenderTexture::~RenderTexture() {
+    // A texture still shown elsewhere keeps the image alive through its own reference.
+    if (drawing_) {
+        if (Renderer* r = Director::exists() ? Director::instance().renderer() : nullptr) {
+            r->setColorMask(true, true, true, true);
+            r->popTarget();
+        }
+    }
+}
+
+void RenderTexture::begin() {
+    Renderer* r = Director::exists() ? Director::instance().renderer() : nullptr;
+    if (drawing_) {
+        logError("RenderTexture: begin() while already drawing into it");
+        return;
+    }
+    drawing_ = true;
+    if (!r) return;
+    r->pushTarget(target_.get());
+    applyColorMask(*r);
+}
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a) {
+    begin();
+    if (!drawing_) return;
+    clear(r, g, b, a);
+}
+
+void RenderTexture::visitNode(Node* node) {
+    if (!node) return;
+    if (!drawing_) {
+        logError("RenderTexture: a node was visited into it outside begin()/end()");
+        return;
+    }
+    Renderer* r = Director::exists() ? Director::instance().renderer() : nullptr;
+    if (!r) return;
+    const AffineTransform parentWorld = node->parent() ? node->parent()->nodeToWorldTransform() : AffineTransform{};
+    node->visit(*r, parentWorld);
+}
+
+void RenderTexture::end() {
+    if (!drawing_) {
+        logError("RenderTexture: end() without begin()");
+        return;
+    }
+    drawing_ = false;
+    Renderer* r = Director::exists() ? Director::instance().renderer() : nullptr;
+    if (!r) return;
+    r->setColorMask(true, true, true, true);
+    r->popTarget();
+}
+
+void RenderTexture::clear(float r, float g, float b, float a) {
+    auto byte = [](float v) { return static_cast<unsigned>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    const unsigned A = byte(a);
+    auto pm = [A](unsigned c) { return static_cast<uint16_t>(((c * A + 127) / 255) * 257); };
+    pixman_color_t color{pm(byte(r)), pm(byte(g)), pm(byte(b)), static_cast<uint16_t>(A * 257)};
+    pixman_box32_t box{0, 0, target_->width(), target_->height()};
+    pixman_image_fill_boxes(PIXMAN_OP_SRC, target_->image(), &color, 1, &box);
+}
+
+void RenderTexture::setColorMask(bool r, bool g, bool b, bool a) {
+    mask_[0] = r, mask_[1] = g, mask_[2] = b, mask_[3] = a;
+    if (!drawing_) return;
+    if (Renderer* rr = Director::exists() ? Director::instance().renderer() : nullptr) applyColorMask(*rr);
+}
+
+void RenderTexture::applyColorMask(Renderer& r) const { r.setColorMask(mask_[0], mask_[1], mask_[2], mask_[3]); }
+
+uint32_t RenderTexture::pixelAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= target_->width() || y >= target_->height()) return 0;
+    return target_->pixel(x, y);
+}
+
+bool RenderTexture::saveToFile(const std::string& pngPath) const {
+    std::string error;
+    if (!writePng(pngPath, target_->pixels(), target_->width(), target_->height(), target_->strideBytes(), error)) {
+        logError("RenderTexture: %s not written: %s", pngPath.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void RenderTexture::visit(Renderer& r, const AffineTransform& parentToWorld) {
+    if (!visible_) return;
+    sortChildren();
+    const AffineTransform world = parentToWorld.after(nodeToParentTransform());
+    size_t i = 0;
+    for (; i < children_.size() && children_[i]->zOrder() < 0; ++i) children_[i]->visit(r, world);
+    // Drawn into itself its pixels would be read while being written.
+    if (!drawing_) sprite_->visit(r, world);
+    for (; i < children_.size(); ++i) children_[i]->visit(r, world);
+}
+
+}  // namespace tw

@@ -1,0 +1,64 @@
+#pragma once
+// An offscreen picture the game draws nodes into (begin, visit, end), then shows through
+// its sprite. Its pixels are at frame resolution: a window-sized render texture holds
+// exactly the pixels of the frame it is drawn over.
+#include <memory>
+
+#include "engine/base/RefPtr.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Node.h"
+
+namespace tw {
+
+class RenderTarget;
+class Sprite;
+class Texture;
+
+enum class PixelFormat { RGBA8888 };
+
+class RenderTexture : public Node {
+public:
+    // Autoreleased; w x h window points (RGBA8888, cleared to transparent).
+    static RenderTexture* create(int widthPoints, int heightPoints, PixelFormat format = PixelFormat::RGBA8888);
+    ~RenderTexture() override;
+
+    const char* typeName() const override { return "render_texture"; }
+
+    // Draws after begin() go into this texture until end(). Without a renderer
+    // (scenes that look at no pixels) they go nowhere.
+    void begin();
+    void beginWithClear(float r, float g, float b, float a);
+    // Draws `node` as it stands in the scene (its parent's world transform).
+    void visitNode(Node* node);
+    void end();
+    // Clears all of it (the colour mask does not apply).
+    void clear(float r, float g, float b, float a);
+    // Which channels draws into it write, as glColorMask, until changed.
+    void setColorMask(bool r, bool g, bool b, bool a);
+
+    // The sprite that shows the texture, centred on this node. Flipped in y as a GL
+    // render texture's is; keep it so and it shows upright.
+    Sprite* sprite() const { return sprite_.get(); }
+    Texture* texture() const { return texture_.get(); }
+    RenderTarget& target() const { return *target_; }
+    Size sizeInPoints() const { return points_; }
+    // One pixel, premultiplied a8r8g8b8, rows top-down (tests).
+    uint32_t pixelAt(int x, int y) const;
+    // Writes the texture as a PNG; false (logged) when it cannot.
+    bool saveToFile(const std::string& pngPath) const;
+
+    void visit(Renderer& r, const AffineTransform& parentToWorld) override;
+
+private:
+    RenderTexture() = default;
+    void applyColorMask(Renderer& r) const;
+
+    std::unique_ptr<RenderTarget> target_;
+    RefPtr<Texture> texture_;
+    RefPtr<Sprite> sprite_;
+    Size points_;
+    bool drawing_ = false;
+    bool mask_[4] = {true, true, true, true};
+};
+
+}  // namespace tw

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/render/Texture.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
+#include "engine/render/RenderTestSupport.h"
+
+namespace tw::test {
+namespace {
+
+unsigned mul(unsigned a, unsigned b) {
+    unsigned t = a * b + 128;
+    return (t + (t >> 8)) >> 8;
+}
+uint32_t outReverse(uint32_t d, unsigned srcAlpha) {
+    const unsigned k = 255 - srcAlpha;
+    return argb(mul(chan(d, 24), k), mul(chan(d, 16), k), mul(chan(d, 8), k), mul(chan(d, 0), k));
+}
+uint32_t over(uint32_t s, uint32_t d) {
+    const unsigned k = 255 - chan(s, 24);
+    auto c = [&](int sh) { return std::min(255u, chan(s, sh) + mul(chan(d, sh), k)); };
+    return argb(c(24), c(16), c(8), c(0));
+}
+
+class RenderTextureTest : public RenderTest {};
+
+// The hole a treatment screen cuts: the scene under a layer, the layer copied into a
+// render texture cleared to black, a soft disc cut out of it with (ZERO, 1 - src alpha),
+// the texture drawn over everything.
+TEST_F(RenderTextureTest, MaskCutsAHoleThroughWhichTheLowerLayerShows) {
+    const Vec2 design{320.0f / 768, 480.0f / 1024};
+    Texture* lowerPic = Texture::createFromImage(makeImage(768, 1024, [](int x, int y) {
+        return argb(255, (x * 255) / 767, (y * 255) / 1023, 90);
+    }));
+    Texture* upperPic = Texture::createFromImage(makeImage(768, 1024, [](int x, int y) {
+        return ((x / 64 + y / 64) % 2) ? argb(255, 20, 200, 40) : argb(255, 230, 230, 30);
+    }));
+    // An opaque disc with a soft edge, 240 picture pixels across.
+    Texture* discPic = Texture::createFromImage(makeImage(240, 240, [](int x, int y) {
+        const double r = std::hypot(x + 0.5 - 120, y + 0.5 - 120);
+        const unsigned a = r < 90 ? 255 : r > 118 ? 0 : unsigned(std::lround(255 * (118 - r) / 28));
+        return argb(a, a, a, a);
+    }));
+
+    auto fullScreen = [&](Texture* t) {
+        Sprite* s = Sprite::createWithTexture(t);
+        s->setScaleX(design.x);
+        s->setScaleY(design.y);
+        s->setPosition(160, 240);
+        return s;
+    };
+    Sprite* lower = fullScreen(lowerPic);
+    Sprite* upper = fullScreen(upperPic);
+    Sprite* badge = Sprite::createWithTexture(Texture::createFromImage(
+        makeImage(48, 48, [](int, int) { return argb(255, 200, 0, 0); })));
+    badge->setAnchorPoint({0, 0});
+    badge->setScaleX(design.x);
+    badge->setScaleY(design.y);
+    badge->setPosition(10, 400);
+    Sprite* disc = Sprite::createWithTexture(discPic);
+    disc->setAnchorPoint({0, 0});
+    disc->setScaleX(design.x);
+    disc->setScaleY(design.y);
+    disc->setPosition(100, 150);  // frame pixels x 200..400, y 435..660
+    disc->setBlendFunc({gl::ZERO, gl::ONE_MINUS_SRC_ALPHA});
+
+    RenderTexture* rt = RenderTexture::create(320, 480);
+    rt->setPosition(160, 240);
+    scene()->addChild(lower);
+    scene()->addChild(rt, 1);
+    Node* layer = Node::create();  // the copied layer is not on stage itself
+    layer->addChild(upper);
+    layer->addChild(badge);
+
+    rt->beginWithClear(0, 0, 0, 1);
+    rt->visitNode(layer);
+    rt->visitNode(disc);
+    rt->end();
+    draw();
+
+    ASSERT_EQ(rt->target().width(), 640);
+    ASSERT_EQ(rt->target().height(), 960);
+    pixman_image_t* lowerPx = lowerPic->storedImage();
+    pixman_image_t* upperPx = upperPic->storedImage();
+    pixman_image_t* discPx = discPic->storedImage();
+    ASSERT_EQ(discPic->storedWidth(), 200);
+    ASSERT_EQ(discPic->storedHeight(), 225);
+    auto expected = [&](int x, int y) {
+        uint32_t copy = pixelOf(upperPx, x, y);
+        if (x >= 20 && x < 60 && y >= 960 - 800 - 45 && y < 960 - 800) copy = argb(255, 200, 0, 0);
+        if (x >= 200 && x < 400 && y >= 435 && y < 660) copy = outReverse(copy, chan(pixelOf(discPx, x - 200, y - 435), 24));
+        return over(copy, pixelOf(lowerPx, x, y));
+    };
+    EXPECT_TRUE(sameImage(frame(), 0, 0, 640, 960, expected));
+    // Inside the disc's opaque part the lower layer shows, outside the copy.
+    EXPECT_EQ(pixelOf(frame(), 300, 547), pixelOf(lowerPx, 300, 547));
+    EXPECT_EQ(pixelOf(frame(), 100, 800), pixelOf(upperPx, 100, 800));
+    EXPECT_EQ(pixelOf(frame(), 40, 140), argb(255, 200, 0, 0));
+}
+
+TEST_F(RenderTextureTest, ClearColourMaskAndSpriteBlendPair) {
+    useUnitStorage();
+    RenderTexture* rt = RenderTexture::create(10, 10);
+    EXPECT_TRUE(rt->sprite()->isFlipY());
+    rt->clear(1, 0, 0, 0.5f);
+    EXPECT_EQ(rt->pixelAt(3, 3), argb(128, 128, 0, 0));
+
+    // Alpha-only writes leave the colour channels as they were.
+    Sprite* s = Sprite::createWithTexture(
+        Texture::createFromImage(makeImage(20, 20, [](int, int) { return argb(255, 0, 255, 0); })));
+    s->setAnchorPoint({0, 0});
+    rt->begin();
+    rt->setColorMask(false, false, false, true);
+    rt->visitNode(s);
+    rt->end();
+    EXPECT_EQ(rt->pixelAt(3, 3), argb(255, 128, 0, 0));
+
+    // A drawn render texture lands at its position; its sprite's blend pair applies.
+    rt->clear(0, 0, 1, 1);
+    rt->setPosition(100, 100);
+    rt->sprite()->setBlendFunc({gl::ONE, gl::ONE});
+    scene()->addChild(rt);
+    draw();
+    // Points 95..105 are frame pixels 190..210; y flipped: rows 750..770.
+    EXPECT_EQ(pixelOf(frame(), 200, 760), argb(255, 0, 0, 255));
+    EXPECT_EQ(pixelOf(frame(), 189, 760), argb(255, 0, 0, 0));
+    EXPECT_EQ(pixelOf(frame(), 190, 750), argb(255, 0, 0, 255));
+    EXPECT_EQ(pixelOf(frame(), 209, 769), argb(255, 0, 0, 255));
+    EXPECT_EQ(pixelOf(frame(), 210, 769), argb(255, 0, 0, 0));
+}
+
+}  // namespace
+}  // namespace tw::test
