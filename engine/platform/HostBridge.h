@@ -1,0 +1,55 @@
+#pragma once
+// Messages from the host: JSON objects naming a selector and its parameters,
+//   {"selector": "Name", "params": {...}}            (optionally "group": "Group")
+// received on any thread and delivered on the main thread, through the task queue, to
+// every handler registered under that name, with the parameters as a Value dictionary.
+//
+// A registration holds its target, but never alone: once nothing else holds the target
+// (its scene is gone), the registration is dropped and the target freed, and messages
+// for it are dropped as unregistered. Malformed messages and messages naming no
+// registered selector are logged and dropped.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
+
+namespace tw {
+
+class Node;
+class Value;
+
+class HostBridge {
+public:
+    static HostBridge& shared();
+
+    // The handler is called as (target->*handler)(target, params) with params a
+    // Value dictionary (valid during the call; retain it to keep it).
+    static void AddSelector(const std::string& group, const std::string& name, Node* target,
+                            CallNodeDataSelector handler);
+    static void RemoveSelectorsInGroup(const std::string& group);
+
+    void addSelector(const std::string& group, const std::string& name, Node* target, CallNodeDataSelector handler);
+    void removeSelectorsInGroup(const std::string& group);
+    // Any thread. Parsing and delivery happen on the main thread.
+    void receive(std::string json);
+    // Main thread: parses and delivers at once (what the posted task does).
+    void deliver(const std::string& json);
+    size_t registrationCount();
+    void clear();
+
+private:
+    struct Registration {
+        std::string group, name;
+        RefPtr<Node> target;
+        CallNodeDataSelector handler = nullptr;
+        bool removed = false;
+    };
+    void prune();
+    void drop(std::vector<std::shared_ptr<Registration>>::iterator first);
+
+    std::vector<std::shared_ptr<Registration>> registrations_;
+};
+
+}  // namespace tw
