@@ -14,7 +14,7 @@
 
 class XTLayer : public tw::Layer {
 public:
-    enum XTTouchDirection { SwipeRight = 0, SwipeLeft = 1, SwipeDown = 2, SwipeUp = 3 };
+    enum XTTouchDirection : int { SwipeRight = 0, SwipeLeft = 1, SwipeDown = 2, SwipeUp = 3 };
 
     ~XTLayer() override;
 

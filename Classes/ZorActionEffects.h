@@ -4,7 +4,7 @@
 // at once; actions already running on the node are left alone.
 #include "engine/scene/Node.h"
 
-enum ActionEffects {
+enum ActionEffects : int {
     ActionEffectEnterFromTop = 0,
     ActionEffectEnterFromBottom = 1,
     ActionEffectEnterFromLeft = 2,

@@ -50,7 +50,7 @@ protected:
     ZorScrollingMenu() = default;
 };
 
-enum SlideDirection1 { SlideVertical = 0, SlideHorizontal = 1 };
+enum SlideDirection1 : int { SlideVertical = 0, SlideHorizontal = 1 };
 
 class ZorScroll : public tw::Layer {
 public:

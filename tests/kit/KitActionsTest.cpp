@@ -314,6 +314,7 @@ TEST_F(KitActionTest, CallbacksReachTheirTargets) {
     tw::Node* runner = node();
     int payload = 7;
     tw::Node* object = tw::Node::create();
+    object->retain();  // it must outlive the first frame's pool drain
     runner->runAction(ZorSequence::applySequence(ZorCallFunc::create(r, &Receiver::plain),
                                                  ZorCallFuncN::create(r, &Receiver::withNode), nullptr));
     frames(1);
@@ -326,6 +327,7 @@ TEST_F(KitActionTest, CallbacksReachTheirTargets) {
     EXPECT_EQ(r->node, other);
     EXPECT_EQ(r->data, &payload);
     EXPECT_EQ(r->object, object);
+    object->release();
 }
 
 TEST_F(KitActionTest, FadeAndHideAct) {

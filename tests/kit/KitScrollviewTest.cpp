@@ -274,7 +274,7 @@ TEST_F(KitStripTest, LocksCoverItemsCountedFromOne) {
 }
 
 TEST_F(KitScrollTest, VerticalAndUnknownDirections) {
-    tw::Array* items = tw::Array::create();
+    tw::Array* items = tw::Array::createOwned();  // reused after several frames
     for (int i = 0; i < 20; ++i) items->addObject(button(i));
     ZorScroll* column = ZorScroll::create(items, 4, {50, 0}, SlideVertical);
     screen->addChild(column);
@@ -300,6 +300,7 @@ TEST_F(KitScrollTest, VerticalAndUnknownDirections) {
     odd->resetPosition();
     play({{'d', 50, 200}, {'m', 50, 220}, {'u', 50, 220}});
     frames(2);
+    items->release();
 }
 
 }  // namespace
