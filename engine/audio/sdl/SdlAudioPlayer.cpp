@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/audio/sdl/AudioDecoder.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 
 namespace tw {
@@ -66,7 +67,15 @@ SdlAudioPlayer::~SdlAudioPlayer() {
 }
 
 std::unique_ptr<SdlAudioPlayer::Sound> SdlAudioPlayer::decode(const std::string& file) {
-    std::string path = root_.empty() || (!file.empty() && file[0] == '/') ? file : root_ + "/" + file;
+    std::string path = file;
+    if (!file.empty() && file[0] != '/') {
+        if (!root_.empty()) {
+            path = root_ + "/" + file;
+        } else if (std::string found = FileUtils::instance().fullPathForFilename(file); !found.empty()) {
+            // Sounds live beside the pictures, on the same asset search path.
+            path = found;
+        }
+    }
     auto sound = std::make_unique<Sound>();
     std::string why;
     if (!decodeSound(path, rate_, channels_, sound->pcm, why)) {

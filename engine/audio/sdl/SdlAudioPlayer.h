@@ -19,7 +19,7 @@ class SdlAudioPlayer : public AudioPlayer {
 public:
     // Owned by the caller. Null when no sound device can be opened (the reason is
     // logged); the host then falls back to the recording player. Relative file names
-    // are looked up in `assetRoot` (the working folder when empty).
+    // are looked up in `assetRoot`, or on the asset search path when it is empty.
     static std::unique_ptr<SdlAudioPlayer> create(std::string assetRoot = "");
     ~SdlAudioPlayer() override;
 
