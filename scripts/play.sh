@@ -17,7 +17,7 @@ fi
 out="$here/out/demo"
 mkdir -p "$out"
 echo "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set): playing a short headless demo instead."
-sed "s#@OUT@#$out#g" "$here/scripts/demo.script" | "$exe" --headless --assets "$assets" --script - "$@" >"$out/dump.jsonl"
+sed "s#@OUT@#$out#g" "$here/scripts/demo.script" | "$exe" --headless --assets "$assets" --settings "$out/settings.xml" --script - "$@" >"$out/dump.jsonl"
 echo "Screenshots written to $out:"
 ls -1 "$out"/*.png 2>/dev/null | sed 's/^/  /'
 echo "Dumps of the run: $out/dump.jsonl"

@@ -1,0 +1,36 @@
+#pragma once
+// What the host was told on its command line, for the game to read (the analytics
+// endpoint, for instance). The host fills it in before the application launches.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/base/Geometry.h"
+
+namespace tw {
+
+struct HostOptions {
+    bool headless = false;
+    // The scenario to play headless; "-" is standard input.
+    std::string scriptPath;
+    // Where pictures, sheets and sounds are looked up; empty: names as given.
+    std::string assetsDir;
+    Size frame{640, 960};
+    // Seeds lrand48. Unset: the headless driver uses a fixed seed so that runs repeat,
+    // the desktop host seeds from the time.
+    std::optional<long> seed;
+    // Overrides the locale's answer to the current-language query; empty: the locale.
+    std::string language;
+    // The stored-settings file; empty: the store's own default place.
+    std::string settingsFile;
+    // The analytics collection endpoint and property. Empty endpoint: hits are built and
+    // logged, never sent.
+    std::string analyticsUrl;
+    std::string propertyId;
+};
+
+// The options of this process (defaults until the host sets them).
+const HostOptions& hostOptions();
+void setHostOptions(const HostOptions& options);
+
+}  // namespace tw

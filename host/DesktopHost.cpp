@@ -1,0 +1,377 @@
+#include "host/DesktopHost.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "engine/app/Application.h"
+#include "engine/app/Director.h"
+#include "engine/app/HostHooks.h"
+#include "engine/app/TransitionScene.h"
+#include "engine/audio/AudioPlayer.h"
+#include "engine/audio/recording/RecordingAudioPlayer.h"
+#include "engine/audio/sdl/SdlAudioPlayer.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
+#include "engine/input/KeypadDispatcher.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/platform/MessageBox.h"
+#include "engine/render/PixmanRenderer.h"
+#include "engine/scene/Scene.h"
+#include "host/HostSetup.h"
+
+namespace tw {
+namespace {
+
+// A frame never advances the game by more than this: after a stall (a dragged window,
+// a debugger stop) the game slows down instead of jumping.
+constexpr double kMaxFrameTime = 0.1;
+constexpr int kMouseFinger = 0;
+// How long a message box stays in the window's title.
+constexpr double kNoticeSeconds = 4.0;
+
+// The host's own side, on keys: squeeze requests and the video-ad callbacks, each from a
+// thread of the host's own as a device host calls them.
+void fromHostThread(void (*call)()) {
+    try {
+        std::thread(call).join();
+    } catch (const std::system_error& e) {
+        logError("Window: no host thread could be started (%s); calling on the main thread", e.what());
+        call();
+    }
+}
+
+// The layer the running screen squeezes: mid-transition, the incoming screen's.
+const Node* squeezedLayer() {
+    Scene* scene = Director::instance().runningScene();
+    if (auto* t = dynamic_cast<TransitionScene*>(scene)) scene = t->inScene();
+    if (!scene || scene->children().empty()) return nullptr;
+    return scene->children().front();
+}
+
+class DesktopWindow {
+public:
+    DesktopWindow(Application& app, PixmanRenderer& frame) : app_(app), frame_(frame) {}
+    ~DesktopWindow();
+    bool open(Size frame, std::ostream& err);
+    bool ready() const { return renderer_ != nullptr; }
+    // The platform message box, as a notice in the window's title for a few seconds.
+    void showMessageBoxes();
+    void run();
+
+private:
+    void handle(const SDL_Event& e);
+    void touch(TouchPhase phase, int id, float x, float y);
+    void fingerTouch(TouchPhase phase, const SDL_TouchFingerEvent& f);
+    void cancelAll();
+    void present();
+    void drawBanner();
+    void hostKey(SDL_Keycode key);
+
+    Application& app_;
+    PixmanRenderer& frame_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int textureW_ = 0, textureH_ = 0;
+    bool quit_ = false;
+    bool background_ = false;
+    bool mouseDown_ = false;
+    float mouseX_ = 0, mouseY_ = 0;
+    // SDL's finger ids are large and arbitrary; the game gets small ones, reused.
+    std::map<SDL_FingerID, int> fingers_;
+    std::map<int, Vec2> fingerAt_;
+    double noticeUntil_ = 0;
+};
+
+DesktopWindow::~DesktopWindow() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+bool DesktopWindow::open(Size frame, std::ostream& err) {
+    const int fw = static_cast<int>(frame.width), fh = static_cast<int>(frame.height);
+    // The window keeps the frame's shape and fits on the screen.
+    int w = fw, h = fh;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        double fit = std::min({1.0, 0.9 * usable.w / fw, 0.9 * usable.h / fh});
+        w = std::max(1, static_cast<int>(fw * fit));
+        h = std::max(1, static_cast<int>(fh * fit));
+    }
+    window_ = SDL_CreateWindow("Tumblewick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        err << "tumblewick: no window could be opened (" << SDL_GetError() << ")\n";
+        return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        err << "tumblewick: the window cannot be drawn to (" << SDL_GetError() << ")\n";
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // Letterboxes the frame into the window and maps mouse positions back to frame
+    // pixels, which are the view pixels the touch dispatcher wants.
+    SDL_RenderSetLogicalSize(renderer_, fw, fh);
+    return true;
+}
+
+void DesktopWindow::showMessageBoxes() {
+    MessageBox::setPresenter([this](const std::string& text, const std::string& title) {
+        std::string notice = "Tumblewick - " + title;
+        if (text != title) notice += ": " + text;
+        SDL_SetWindowTitle(window_, notice.c_str());
+        noticeUntil_ = static_cast<double>(SDL_GetTicks()) / 1000 + kNoticeSeconds;
+    });
+}
+
+void DesktopWindow::touch(TouchPhase phase, int id, float x, float y) {
+    Director::instance().touchDispatcher().handleTouches(phase, {id}, {Vec2{x, y}});
+}
+
+void DesktopWindow::fingerTouch(TouchPhase phase, const SDL_TouchFingerEvent& f) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    float x = 0, y = 0;
+    SDL_RenderWindowToLogical(renderer_, static_cast<int>(f.x * w), static_cast<int>(f.y * h), &x, &y);
+    int id;
+    if (phase == TouchPhase::Began) {
+        if (fingers_.count(f.fingerId)) return;
+        id = kMouseFinger + 1;
+        while (fingerAt_.count(id)) ++id;
+        fingers_[f.fingerId] = id;
+    } else {
+        auto it = fingers_.find(f.fingerId);
+        if (it == fingers_.end()) return;  // went down before the window heard of it
+        id = it->second;
+    }
+    fingerAt_[id] = {x, y};
+    touch(phase, id, x, y);
+    if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
+        fingers_.erase(f.fingerId);
+        fingerAt_.erase(id);
+    }
+}
+
+// Nobody is left holding a finger the window will not report the end of.
+void DesktopWindow::cancelAll() {
+    if (mouseDown_) {
+        mouseDown_ = false;
+        touch(TouchPhase::Cancelled, kMouseFinger, mouseX_, mouseY_);
+    }
+    for (auto& [id, at] : fingerAt_) touch(TouchPhase::Cancelled, id, at.x, at.y);
+    fingers_.clear();
+    fingerAt_.clear();
+}
+
+void DesktopWindow::handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown_)
+                break;
+            mouseDown_ = true;
+            mouseX_ = static_cast<float>(e.button.x);
+            mouseY_ = static_cast<float>(e.button.y);
+            touch(TouchPhase::Began, kMouseFinger, mouseX_, mouseY_);
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+            mouseX_ = static_cast<float>(e.motion.x);
+            mouseY_ = static_cast<float>(e.motion.y);
+            touch(TouchPhase::Moved, kMouseFinger, mouseX_, mouseY_);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_)
+                break;
+            mouseDown_ = false;
+            mouseX_ = static_cast<float>(e.button.x);
+            mouseY_ = static_cast<float>(e.button.y);
+            touch(TouchPhase::Ended, kMouseFinger, mouseX_, mouseY_);
+            break;
+        case SDL_FINGERDOWN:
+            fingerTouch(TouchPhase::Began, e.tfinger);
+            break;
+        case SDL_FINGERMOTION:
+            fingerTouch(TouchPhase::Moved, e.tfinger);
+            break;
+        case SDL_FINGERUP:
+            fingerTouch(TouchPhase::Ended, e.tfinger);
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
+                e.key.keysym.sym == SDLK_AC_BACK)
+                Director::instance().keypadDispatcher().dispatchBackKey();
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !background_) {
+                cancelAll();
+                background_ = true;
+                app_.applicationDidEnterBackground();
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && background_) {
+                background_ = false;
+                app_.applicationWillEnterForeground();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void DesktopWindow::hostKey(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_F5: fromHostThread([] { HostHooks::shared().scaleView("90"); }); break;
+    case SDLK_F6: fromHostThread([] { HostHooks::shared().scaleView("99"); }); break;
+    case SDLK_F7: fromHostThread([] { HostHooks::shared().adAvailable(); }); break;
+    case SDLK_F8: fromHostThread([] { HostHooks::shared().videoShown(); }); break;
+    default: break;
+    }
+}
+
+// A plain strip where the host's banner would be: the part of the window the squeezed
+// screen no longer covers (its layer is anchored at the top, so the strip is at the bottom).
+void DesktopWindow::drawBanner() {
+    const Node* layer = squeezedLayer();
+    if (!layer) return;
+    const float scaleY = std::fabs(layer->scaleY());
+    if (!(scaleY < 1.0f)) return;
+    auto& director = Director::instance();
+    const float freedPoints = director.winSize().height * (1.0f - scaleY);
+    const float px = director.contentScale();
+    const Vec2 offset = director.viewOffset();
+    SDL_Rect strip;
+    strip.x = static_cast<int>(std::floor(offset.x));
+    strip.w = static_cast<int>(std::ceil(director.winSize().width * px));
+    strip.h = static_cast<int>(std::ceil(freedPoints * px));
+    strip.y = textureH_ - static_cast<int>(std::floor(offset.y)) - strip.h;
+    if (strip.h <= 0) return;
+    SDL_SetRenderDrawColor(renderer_, 236, 236, 228, 255);
+    SDL_RenderFillRect(renderer_, &strip);
+    SDL_SetRenderDrawColor(renderer_, 120, 120, 112, 255);
+    SDL_RenderDrawRect(renderer_, &strip);
+}
+
+void DesktopWindow::present() {
+    pixman_image_t* img = frame_.frameImage();
+    if (!img) return;
+    int w = pixman_image_get_width(img), h = pixman_image_get_height(img);
+    if (!texture_ || w != textureW_ || h != textureH_) {
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!texture_) {
+            logError("Window: no %dx%d texture for the frame (%s)", w, h, SDL_GetError());
+            return;
+        }
+        textureW_ = w;
+        textureH_ = h;
+        SDL_RenderSetLogicalSize(renderer_, w, h);
+    }
+    // The frame is opaque (it is cleared to black first), so premultiplied and straight
+    // colours are the same and the pixels go up as they are.
+    SDL_UpdateTexture(texture_, nullptr, pixman_image_get_data(img), pixman_image_get_stride(img));
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    drawBanner();
+    SDL_RenderPresent(renderer_);
+    if (noticeUntil_ > 0 && static_cast<double>(SDL_GetTicks()) / 1000 > noticeUntil_) {
+        noticeUntil_ = 0;
+        SDL_SetWindowTitle(window_, "Tumblewick");
+    }
+}
+
+void DesktopWindow::run() {
+    auto& director = Director::instance();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    auto seconds = [freq] { return static_cast<double>(SDL_GetPerformanceCounter()) / freq; };
+    double last = seconds();
+    while (!quit_) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e);
+        if (quit_) break;
+        double interval = std::max(0.001, director.animationInterval());
+        double now = seconds();
+        double dt = now - last;
+        if (dt < interval) {
+            SDL_Delay(static_cast<Uint32>((interval - dt) * 1000));
+            continue;
+        }
+        last = now;
+        director.mainLoop(std::min(dt, kMaxFrameTime));
+        present();
+    }
+}
+
+}  // namespace
+
+int runDesktop(const HostOptions& options, Application& app, std::ostream& err) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        err << "tumblewick: no display available (" << SDL_GetError()
+            << "); the game can still be played headless: tumblewick --headless --script FILE\n";
+        return kNoDisplayExitCode;
+    }
+    // With no display SDL falls back to a driver that shows nothing; a window nobody can
+    // see is no window, unless someone asked for exactly that driver.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const bool invisible =
+        driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (invisible && !(asked && *asked)) {
+        SDL_Quit();
+        err << "tumblewick: no display available (only SDL's '" << driver
+            << "' video driver works here); the game can still be played headless: "
+               "tumblewick --headless --script FILE\n";
+        return kNoDisplayExitCode;
+    }
+    int code = 0;
+    {
+        srand48(options.seed ? *options.seed : static_cast<long>(std::time(nullptr)));
+        applyHostOptions(options);
+        if (auto sound = SdlAudioPlayer::create(options.assetsDir)) {
+            AudioPlayer::setShared(std::move(sound));
+        } else {
+            logInfo("Sound: no sound device, playing silently");
+            auto silent = std::make_unique<RecordingAudioPlayer>();
+            if (!options.assetsDir.empty()) silent->setAssetRoot(options.assetsDir);
+            AudioPlayer::setShared(std::move(silent));
+        }
+        auto frame = std::make_unique<PixmanRenderer>();
+        PixmanRenderer& frameRef = *frame;
+        Director::instance().setRenderer(std::move(frame));
+
+        DesktopWindow window(app, frameRef);
+        if (window.open(options.frame, err)) window.showMessageBoxes();
+        if (!window.ready()) {
+            code = kNoDisplayExitCode;
+        } else if (!app.run()) {
+            err << "tumblewick: the game did not launch\n";
+            code = 1;
+        } else {
+            AutoreleasePool::instance().drain();
+            window.run();
+        }
+        MessageBox::setPresenter(nullptr);
+        // The player is released while SDL is still up.
+        AudioPlayer::setShared(nullptr);
+    }
+    SDL_Quit();
+    return code;
+}
+
+}  // namespace tw

@@ -1,0 +1,116 @@
+// The desktop window's input, without a display: SDL's dummy video driver and events
+// pushed into its queue as the window system would deliver them.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "DriverTestSupport.h"
+#include "host/DesktopHost.h"
+
+namespace tw::test {
+namespace {
+
+void push(SDL_Event e) { SDL_PushEvent(&e); }
+
+SDL_Event mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    return e;
+}
+
+SDL_Event finger(Uint32 type, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = 987654321;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+SDL_Event windowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+}
+
+SDL_Event key(SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    return e;
+}
+
+// Launches like the test application, then plays a short session into the event queue
+// that the window reads on its first frame.
+class ScriptedDesktopApp : public DriverTestApp {
+public:
+    bool applicationDidFinishLaunching() override {
+        DriverTestApp::applicationDidFinishLaunching();
+        push(mouse(SDL_MOUSEBUTTONDOWN, 320, 480));
+        push(mouse(SDL_MOUSEMOTION, 160, 240));
+        push(mouse(SDL_MOUSEBUTTONUP, 160, 240));
+        push(finger(SDL_FINGERDOWN, 0.25f, 0.5f));
+        push(key(SDLK_ESCAPE));
+        push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+        push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+        push(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+        push(key(SDLK_BACKSPACE));
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        push(quit);
+        return true;
+    }
+};
+
+TEST_F(DriverTest, DesktopWindowTurnsMouseKeysAndFocusIntoTouchesBackKeyAndBackground) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    LogCapture log;
+    std::ostringstream err;
+    HostOptions o = options_;
+    o.headless = false;
+    int code;
+    {
+        ScriptedDesktopApp app;
+        code = runDesktop(o, app, err);
+        Director::reset();
+    }
+    ASSERT_EQ(code, 0) << err.str();
+
+    // Frame pixels 640 x 960 are window points 320 x 480.
+    EXPECT_TRUE(log.contains("DriverTest touch began 0 160.000000 240.000000"));
+    EXPECT_TRUE(log.contains("DriverTest touch moved 0 80.000000 360.000000"));
+    EXPECT_TRUE(log.contains("DriverTest touch ended 0 80.000000 360.000000"));
+    // The finger is a touch of its own; losing focus cancels it, as nobody will hear
+    // it lifted.
+    bool fingerSeen = false;
+    for (const auto& line : log.lines()) {
+        int id;
+        float x, y;
+        if (std::sscanf(line.c_str(), "DriverTest touch began %d %f %f", &id, &x, &y) == 3 && id != 0) {
+            fingerSeen = true;
+            EXPECT_NEAR(x, 80, 1.5);
+            EXPECT_NEAR(y, 240, 1.5);
+        }
+    }
+    EXPECT_TRUE(fingerSeen);
+    EXPECT_EQ(log.count("DriverTest touch cancelled"), 1u);
+    // Esc and Backspace are the back key; a second focus loss is no second background.
+    EXPECT_EQ(log.count("DriverTest back key"), 2u);
+    EXPECT_EQ(log.count("DriverTest background"), 1u);
+    EXPECT_EQ(log.count("DriverTest foreground"), 1u);
+}
+
+}  // namespace
+}  // namespace tw::test
