@@ -218,6 +218,8 @@ void DesktopWindow::handle(const SDL_Event& e) {
             if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
                 e.key.keysym.sym == SDLK_AC_BACK)
                 Director::instance().keypadDispatcher().dispatchBackKey();
+            else
+                hostKey(e.key.keysym.sym);
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !background_) {

@@ -16,6 +16,7 @@ fi
 
 out="$here/out/demo"
 mkdir -p "$out"
+rm -f "$out"/*.png "$out"/dump.jsonl
 echo "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set): playing a short headless demo instead."
 sed "s#@OUT@#$out#g" "$here/scripts/demo.script" | "$exe" --headless --assets "$assets" --settings "$out/settings.xml" --script - "$@" >"$out/dump.jsonl"
 echo "Screenshots written to $out:"

@@ -58,6 +58,10 @@ void TransitionScene::abandon() { abandoned_ = true; }
 
 void TransitionScene::onExit() {
     Scene::onExit();
+    // The director makes the replacement the running scene before this one leaves: when
+    // that is not the incoming scene (a replacement came first, or the director is being
+    // reset), the incoming scene leaves the stage with the transition.
+    if (!Director::exists() || Director::instance().runningScene() != in_) abandoned_ = true;
     Director::instance().touchDispatcher().setDispatchEnabled(true);
     if (out_ && out_->isRunning()) out_->onExit();
     if (abandoned_) {

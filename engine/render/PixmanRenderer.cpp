@@ -100,7 +100,7 @@ PixmanRenderer::PixmanRenderer() : screen_(1, 1, 1, {}) {
 }
 
 PixmanRenderer::~PixmanRenderer() {
-    for (pixman_image_t* img : {alphaMask_, colorMask_, solidFill_, solidShape_, scratch_})
+    for (pixman_image_t* img : {alphaMask_, colorMask_, solidFill_, solidShape_, scratch_, triangleMask_})
         if (img) pixman_image_unref(img);
 }
 

@@ -28,6 +28,7 @@ public:
     void clear(Color4F c) override;
     void setColorMask(bool r, bool g, bool b, bool a) override;
     bool saveFrame(const std::string& pngPath) override;
+    void drawTriangles(const TriangleMesh& mesh) override;
 
     // The frame the desktop window presents: premultiplied ARGB32, rows top-down.
     pixman_image_t* frameImage() const { return screen_.image(); }
@@ -40,6 +41,7 @@ private:
                      int srcY, int x0, int y0, int x1, int y1, const double inv[6]);
     void ensureScratch(int w, int h);
     pixman_image_t* tintMask(const Quad& q, bool& componentAlpha);
+    void ensureTriangleMask(int w, int h);
 
     RenderTarget screen_;
     std::vector<RenderTarget*> targets_;
@@ -50,6 +52,9 @@ private:
     pixman_image_t* colorMask_ = nullptr;   // a8r8g8b8, component alpha tint
     pixman_image_t* solidFill_ = nullptr;   // a8r8g8b8, repeat normal (axis-aligned solid quads)
     pixman_image_t* solidShape_ = nullptr;  // a8r8g8b8, repeat none (transformed solid quads)
+    // a1 coverage of the triangles drawn with one source transform (meshes).
+    pixman_image_t* triangleMask_ = nullptr;
+    std::vector<pixman_triangle_t> triangles_;
     bool writeR_ = true, writeG_ = true, writeB_ = true, writeA_ = true;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // The one contract a drawing backend implements. Coordinates handed in are window
 // points (y up); the backend maps them to the pixels of its current target.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -44,6 +45,27 @@ struct Quad {
     BlendFunc blend;
 };
 
+// One corner of a textured triangle.
+struct MeshVertex {
+    Vec2 position;  // window points
+    Vec2 source;    // in the texture's own pixel units as stored (y down from the top-left row)
+};
+
+// Textured triangles drawn as one piece: every pixel the mesh covers belongs to exactly
+// one triangle, so a picture cut into many pieces (grid effects, flips, page curls,
+// radial progress) shows no seams between them. Triangles are drawn in order.
+struct TriangleMesh {
+    const Texture* texture = nullptr;
+    const MeshVertex* vertices = nullptr;      // three per triangle
+    size_t triangleCount = 0;
+    const uint8_t* triangleOpacity = nullptr;  // optional: one per triangle, times `opacity`
+    Color3B color{255, 255, 255};              // tint, multiplied into the texture
+    uint8_t opacity = 255;
+    BlendFunc blend;
+    // Filtered sampling; off samples the nearest texel (cheaper, for pieces in quick motion).
+    bool smooth = true;
+};
+
 class Renderer {
 public:
     virtual ~Renderer() = default;
@@ -61,6 +83,8 @@ public:
     virtual void setColorMask(bool r, bool g, bool b, bool a) = 0;
     // Writes the frame as last drawn to a PNG file; false (logged) when it cannot.
     virtual bool saveFrame(const std::string& pngPath) { return false; }
+    // Draws a textured triangle mesh; a backend without meshes draws nothing.
+    virtual void drawTriangles(const TriangleMesh& mesh) {}
 };
 
 }  // namespace tw

@@ -6,7 +6,9 @@
 
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
+#include "engine/actions/grid/NodeGrid.h"
 #include "engine/app/Director.h"
+#include "engine/app/Inspector.h"
 #include "engine/app/Scheduler.h"
 #include "engine/base/Log.h"
 
@@ -27,6 +29,7 @@ Node* Node::create() {
 Node::Node() = default;
 
 Node::~Node() {
+    Inspector::nodeDestroyed(this);
     // A node may die with schedules or actions left (it was never cleaned up).
     if (Director::exists()) {
         scheduler().unscheduleAll(this);
@@ -36,6 +39,7 @@ Node::~Node() {
         c->parent_ = nullptr;
         c->release();
     }
+    if (grid_) grid_->release();
 }
 
 void Node::setPosition(Vec2 p) {
@@ -292,6 +296,7 @@ Rect Node::worldBoundingBox() const {
 
 void Node::visit(Renderer& r, const AffineTransform& parentToWorld) {
     if (!visible_) return;
+    if (grid_ && grid_->drawThrough(*this, r, parentToWorld)) return;
     sortChildren();
     const AffineTransform world = parentToWorld.after(nodeToParentTransform());
     size_t i = 0;
@@ -301,5 +306,12 @@ void Node::visit(Renderer& r, const AffineTransform& parentToWorld) {
 }
 
 void Node::draw(Renderer&, const AffineTransform&) {}
+
+void Node::setGrid(NodeGrid* grid) {
+    if (grid == grid_) return;
+    if (grid) grid->retain();
+    if (grid_) grid_->release();
+    grid_ = grid;
+}
 
 }  // namespace tw

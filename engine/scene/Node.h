@@ -13,6 +13,7 @@ class Action;
 class Renderer;
 class Scheduler;
 class ActionManager;
+class NodeGrid;
 
 inline constexpr int kInvalidTag = -1;
 
@@ -135,6 +136,12 @@ public:
 
     unsigned orderOfArrival() const { return arrival_; }
 
+    // --- grid effects -----------------------------------------------------------
+    // While a grid is set (a grid effect runs), the node and its children are drawn
+    // through it. Retained; null draws the node plainly again.
+    void setGrid(NodeGrid* grid);
+    NodeGrid* grid() const { return grid_; }
+
 protected:
     Node();
     // Kept for subclasses whose content depends on the transform.
@@ -163,6 +170,7 @@ private:
     void insertChild(Node* child, int z);
     void detachChild(Node* child, size_t index, bool cleanup);
     void updateAnchorInPoints();
+    NodeGrid* grid_ = nullptr;
     mutable AffineTransform cachedTransform_;
     mutable bool transformDirty_ = true;
 };

@@ -47,6 +47,9 @@ struct GlueState {
     bool inspecting = false;
     int logSink = -1;
     uint64_t frames = 0;
+    // Seconds per frame when fixed (a simulated clock, for tests and captures); 0 follows
+    // real time.
+    double fixedFrameTime = 0;
     std::chrono::steady_clock::time_point lastFrame;
     bool haveLastFrame = false;
 };
@@ -141,6 +144,11 @@ JNIEXPORT void JNICALL Java_org_twengine_lib_TwHelper_nativeSetInspection(JNIEnv
     }
 }
 
+// Every frame advances the game by exactly `seconds` (0: real time again).
+JNIEXPORT void JNICALL Java_org_twengine_lib_TwHelper_nativeSetFixedFrameTime(JNIEnv*, jclass, jdouble seconds) {
+    glue().fixedFrameTime = seconds > 0 && seconds <= kMaxFrameTime ? seconds : 0;
+}
+
 // The game's state as one JSON object, with the events since the previous call.
 JNIEXPORT jstring JNICALL Java_org_twengine_lib_TwHelper_nativeDump(JNIEnv* env, jclass) {
     std::string dump = tw::makeDump(tw::Clock::now(), glue().frames, tw::EventLog::instance().take());
@@ -174,7 +182,9 @@ JNIEXPORT void JNICALL Java_org_twengine_lib_TwRenderer_nativeRender(JNIEnv*, jc
     if (!tw::Application::instance()) return;
     auto now = std::chrono::steady_clock::now();
     double dt = tw::Director::instance().animationInterval();
-    if (g.haveLastFrame) dt = std::clamp(std::chrono::duration<double>(now - g.lastFrame).count(), 0.0, kMaxFrameTime);
+    if (g.fixedFrameTime > 0)
+        dt = g.fixedFrameTime;
+    else if (g.haveLastFrame) dt = std::clamp(std::chrono::duration<double>(now - g.lastFrame).count(), 0.0, kMaxFrameTime);
     g.lastFrame = now;
     g.haveLastFrame = true;
     tw::Director::instance().mainLoop(dt);

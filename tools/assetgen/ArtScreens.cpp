@@ -292,8 +292,9 @@ void addScreenArt(Recipes& r) {
         fillStroke(cr, hex(0xFFFFFF), 10);
         starPath(cr, w / 2.0, 470, 150, 64, 5);
         fillStroke(cr, hex(0xFFD166), 8);
-        text(cr, "BRIMTARO", w / 2.0, 760, 96, ink::white, 6, ink::outline);
-        text(cr, "games for little hands", w / 2.0, 840, 38, hex(0xFFFBEA), 3, ink::outline);
+        // The wordmark stays clear of the lower third, where the play picture sits.
+        text(cr, "BRIMTARO", w / 2.0, 150, 96, ink::white, 6, ink::outline);
+        text(cr, "games for little hands", w / 2.0, 225, 38, hex(0xFFFBEA), 3, ink::outline);
     }};
     r["play_portrait.png"] = {300, 130, [](cairo_t* cr, int w, int h) {
         roundRect(cr, 8, 14, w - 16, h - 22, 50);
@@ -377,7 +378,7 @@ void addScreenArt(Recipes& r) {
             cairo_rectangle(cr, i * 96, 0, 48, h);
             fillOnly(cr, hex(0xFFFFFF, 0.25));
         }
-        text(cr, "Who is poorly today?", w / 2.0, 980, 44, ink::white, 4, hex(0xC9184A));
+        text(cr, "Who is poorly today?", 250, 60, 40, ink::white, 4, hex(0xC9184A));
     }};
     r["select_view_scr_shelf.png"] = {768, 220, [](cairo_t* cr, int w, int h) {
         cairo_rectangle(cr, 0, 40, w, 60);

@@ -37,6 +37,8 @@ public final class HostHarness {
         HostHarness h = new HostHarness();
         TwHelper.nativeSetPaths(args[1], args[2]);
         TwHelper.nativeSetInspection(true);
+        // The simulated clock: every frame is exactly 1/60 s, however fast the harness runs.
+        TwHelper.nativeSetFixedFrameTime(1.0 / 60);
         switch (args[3]) {
             case "first": h.first(); break;
             case "second": h.second(); break;
@@ -143,6 +145,7 @@ public final class HostHarness {
         check(box.contains("showDialog:AdColony ad Available|AdColony ad Available"), "the message box: " + box);
 
         checkCallsMatch();
+        System.out.println("host calls, in order: " + javaHostCalls);
         check(javaHostCalls.size() > 0 && javaHostCalls.get(0).equals("hideMore"),
               "the splash's creation hides the more-apps button first: " + javaHostCalls);
     }

@@ -8,6 +8,7 @@ public final class TwHelper {
 
     public static native void nativeSetPaths(String filesDir, String assetsDir);
     public static native void nativeSetInspection(boolean on);
+    public static native void nativeSetFixedFrameTime(double seconds);
     public static native String nativeDump();
     public static native void nativeShutdown();
 

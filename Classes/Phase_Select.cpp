@@ -1,0 +1,230 @@
+#include "Phase_Select.h"
+
+#include "GameGlobals.h"
+#include "GoogleAnalytics.h"
+#include "ScreenFit.h"
+#include "SelectionView.h"
+#include "ZorActionEffects.h"
+#include "ZorEaseBackInOut.h"
+#include "ZorEaseElasticOut.h"
+#include "ZorImage.h"
+#include "ZorJumpBy.h"
+#include "ZorMoveTo.h"
+#include "ZorNavigation.h"
+#include "ZorSound.h"
+#include "ZorString.h"
+#include "ZorTimer.h"
+#include "demoClass.h"
+#include "engine/app/Director.h"
+#include "engine/app/Inspector.h"
+#include "engine/base/Log.h"
+#include "engine/platform/HostBridge.h"
+
+namespace {
+
+// Layouts are written for a 768 x 1024 portrait page; the window is always 320 x 480.
+tw::Size win() { return tw::Director::instance().winSize(); }
+float dx(float x) { return x * win().width / 768; }
+float dy(float y) { return y * win().height / 1024; }
+float meanScale() { return (win().width / 768 + win().height / 1024) / 2; }
+
+constexpr float kElasticPeriod = 1.0f;
+
+struct PhaseButton {
+    float x, y;      // where it comes to rest
+    float seconds;   // how long it flies
+};
+// Three treatments on top, the gift and the paint studio below; 5 lands before 4.
+constexpr PhaseButton kPhaseButtons[5] = {
+    {140, 650, 0.6f}, {380, 650, 0.8f}, {620, 650, 1.0f}, {250, 350, 1.4f}, {510, 350, 1.2f}};
+constexpr tw::Point kPhaseButtonStart{1000, 1000};
+
+constexpr float kPhaseDelay = 0.2f;
+constexpr float kBackDelay = 0.3f;
+
+constexpr const char* kSelectorGroup = "HelloWorldSelectors";
+
+}  // namespace
+
+tw::Scene* Phase_Select::scene() {
+    tw::Scene* scene = tw::Scene::create();
+    if (Phase_Select* layer = create()) scene->addChild(layer);
+    return scene;
+}
+
+Phase_Select* Phase_Select::create() {
+    auto* layer = new Phase_Select();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool Phase_Select::init() {
+    GoogleAnalytics* analytics = GoogleAnalytics::create();
+    if (analytics) {
+        addChild(analytics);
+        analytics->call_google_analytics("PhaseSelect");
+    }
+
+    setTouchEnabled(true);
+    setKeypadEnabled(true);
+    demoClass::ZorPromotion_ShowMoreButton();
+
+    background = ZorImage::imageAdd(this, "phase_select_scr_bg.png", dx(384), dy(512));
+    background->applyScaleX(win().width / 768);
+    background->applyScaleY(win().height / 1024);
+    back_button = ZorImage::imageAdd(this, "privios.png", dx(120), dy(870));
+    back_button->applyScale(meanScale());
+    for (int i = 0; i < 5; ++i) {
+        phase_buttons[i] = ZorImage::imageAdd(this, ZorString::stringWithFormat("phase_select_scr_phase-%d.png", i + 1)->str(),
+                                              dx(kPhaseButtonStart.x), dy(kPhaseButtonStart.y));
+        phase_buttons[i]->applyScale(meanScale());
+    }
+
+    ZorTimer::ZorScheduleOnce(this, &Phase_Select::button_entry, 0.5f);
+    ZorTimer::ZorSchedule(this, &Phase_Select::tools_repeat, 5.0f);
+
+    tw::HostBridge::RemoveSelectorsInGroup(kSelectorGroup);
+    tw::HostBridge::AddSelector(kSelectorGroup, "ChangeLabelSelector", this,
+                                tw::callNodeDataSelector(&Phase_Select::ChangeLabelSelector));
+    demoClass::ZorPromotion_ShowHomeScreenPopup(false);
+
+    ScaleMyView_Init();
+    ZorTimer::ZorSchedule(this, &Phase_Select::ScaleMyView);
+
+    inspect();
+    return true;
+}
+
+void Phase_Select::inspect() {
+    auto& inspector = tw::Inspector::shared();
+    inspector.setClassName(this, "Phase_Select");
+    inspector.watchNode(this, "background", &background);
+    inspector.watchNode(this, "back_button", &back_button);
+    inspector.watchNodeArray(this, "phase_buttons", phase_buttons, 5);
+    inspector.watchInt(this, "jump_step", &jump_step);
+    inspector.watchFloat(this, "touch_point.x", &touch_point.x);
+    inspector.watchFloat(this, "touch_point.y", &touch_point.y);
+}
+
+void Phase_Select::button_entry(float) {
+    for (int i = 0; i < 5; ++i)
+        phase_buttons[i]->applyAction(ZorEaseElasticOut::applyEaseElasticOut(
+            ZorMoveTo::applyMove(kPhaseButtons[i].seconds, dx(kPhaseButtons[i].x), dy(kPhaseButtons[i].y)),
+            kElasticPeriod));
+}
+
+void Phase_Select::tools_repeat(float) {
+    jump_step = 0;
+    ZorTimer::ZorSchedule(this, &Phase_Select::tools_action, 0.1f, 4, 0.1f);
+}
+
+void Phase_Select::tools_action(float) {
+    if (jump_step >= 0 && jump_step < 5)
+        phase_buttons[jump_step]->applyAction(
+            ZorEaseBackInOut::applyAction(ZorJumpBy::applyJump(1.0f, 0, 0, dy(15), 1)));
+    ++jump_step;
+}
+
+void Phase_Select::press(ZorImage* button) {
+    ZorSound::playEffect("other button.mp3");
+    // Only the layer's own actions: the buttons keep their flights and hops.
+    stopAllActions();
+    setTouchEnabled(false);
+    ZorActionEffects::ZorEntryAction(button, 0.1f, ActionEffectSquash);
+    button->applyScale(0);
+}
+
+void Phase_Select::xtTouchesBegan(const tw::TouchSet& touches, tw::TouchEvent*) {
+    if (touches.size() == 0) return;
+    touch_point = (*touches.begin())->location();
+    // Hit boxes live in the layer's space, which the host's squeeze may have scaled.
+    const tw::Point p = convertToNodeSpace(touch_point);
+
+    using Call = void (Phase_Select::*)(float);
+    static constexpr Call kCalls[5] = {&Phase_Select::phase1_call, &Phase_Select::phase2_call,
+                                       &Phase_Select::phase3_call, &Phase_Select::phase4_call,
+                                       &Phase_Select::phase5_call};
+    bool acted = false;
+    for (int i = 0; i < 5 && !acted; ++i) {
+        if (!phase_buttons[i]->boundingBox().containsPoint(p)) continue;
+        acted = true;
+        press(phase_buttons[i]);
+        ZorTimer::ZorScheduleOnce(this, kCalls[i], kPhaseDelay);
+    }
+    if (!acted && back_button->boundingBox().containsPoint(p)) {
+        press(back_button);
+        ZorTimer::ZorScheduleOnce(this, &Phase_Select::main_call, kBackDelay);
+    }
+
+    tw::logInfo("%f", touch_point.x);
+    tw::logInfo("%f", touch_point.y);
+}
+
+void Phase_Select::xtTouchesMoved(const tw::TouchSet& touches, tw::TouchEvent*) {
+    if (touches.size() == 0) return;
+    touch_point = (*touches.begin())->location();
+    tw::logInfo("%f", touch_point.x);
+    tw::logInfo("%f", touch_point.y);
+}
+
+void Phase_Select::xtTouchesEnded(const tw::TouchSet& touches, tw::TouchEvent* event) {
+    xtTouchesMoved(touches, event);
+}
+
+void Phase_Select::xtDoubleTapGesture(tw::Point) {
+    tw::logInfo("%f", touch_point.x);
+    tw::logInfo("%f", touch_point.y);
+}
+
+void Phase_Select::phase_not_built(const char* sceneName) {
+    tw::logError("Phase_Select: %s is not built yet; staying on phase selection", sceneName);
+}
+
+void Phase_Select::phase1_call(float) {
+    demoClass::ZorPromotion_HideMoreButton();
+    // ZorNavigation::presentView(Phase1_View::scene(), TileWaveToBottomLeft, 0.3f);
+    phase_not_built("Phase1_View");
+}
+
+void Phase_Select::phase2_call(float) {
+    demoClass::ZorPromotion_HideMoreButton();
+    // ZorNavigation::presentView(Phase2_View::scene(), TileWaveToBottomLeft, 0.3f);
+    phase_not_built("Phase2_View");
+}
+
+void Phase_Select::phase3_call(float) {
+    demoClass::ZorPromotion_HideMoreButton();
+    // ZorNavigation::presentView(Phase3_View::scene(), TileWaveToBottomLeft, 0.3f);
+    phase_not_built("Phase3_View");
+}
+
+void Phase_Select::phase4_call(float) {
+    demoClass::ZorPromotion_HideMoreButton();
+    // ZorNavigation::presentView(Phase4_View::scene(), TileWaveToBottomLeft, 0.3f);
+    phase_not_built("Phase4_View");
+}
+
+void Phase_Select::phase5_call(float) {
+    demoClass::ZorPromotion_HideMoreButton();
+    // ZorNavigation::presentView(Design::scene(), TileWaveToBottomLeft, 0.3f);
+    phase_not_built("Design");
+}
+
+void Phase_Select::main_call(float) {
+    ZorNavigation::presentView(SelectionView::scene(), TileWaveToBottomLeft, 0.3f);
+}
+
+// Phase selection and the phases go back to character selection at once.
+void Phase_Select::keyBackClicked() {
+    ZorNavigation::presentView(SelectionView::scene());
+    tw::logInfo("Tested OK");
+}
+
+void Phase_Select::ScaleMyView_Init() { screenFitInit(this); }
+void Phase_Select::ScaleMyView(float) { screenFitUpdate(this); }
+
+void Phase_Select::ChangeLabelSelector(tw::Node*, void*) {}

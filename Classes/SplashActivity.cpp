@@ -1,0 +1,100 @@
+#include "SplashActivity.h"
+
+#include "HelloWorld.h"
+#include "ScreenFit.h"
+#include "ZorImage.h"
+#include "ZorNavigation.h"
+#include "ZorSound.h"
+#include "demoClass.h"
+#include "engine/app/Director.h"
+#include "engine/app/Inspector.h"
+#include "engine/base/Log.h"
+#include "engine/input/Touch.h"
+
+namespace {
+constexpr float kDesignWidth = 768, kDesignHeight = 1024;
+// The splash picture is drawn a tenth narrower than the design scale.
+constexpr float kSplashWidthFactor = 0.9f;
+constexpr float kPlayX = 398, kPlayY = 236;
+constexpr float kMusicVolume = 0.2f;
+}  // namespace
+
+tw::Scene* SplashActivity::scene() {
+    tw::Scene* scene = tw::Scene::create();
+    if (SplashActivity* layer = create()) scene->addChild(layer);
+    return scene;
+}
+
+SplashActivity* SplashActivity::create() {
+    auto* layer = new SplashActivity();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool SplashActivity::init() {
+    setKeypadEnabled(true);
+    setTouchEnabled(true);
+
+    win_size = tw::Director::instance().winSize();
+    demoClass::ZorPromotion_HideMoreButton();
+
+    scale_x = win_size.width / kDesignWidth;
+    scale_y = win_size.height / kDesignHeight;
+
+    splash_picture = ZorImage::imageAdd(this, "splash_brimtaro_portarit.png", win_size.width / 2, win_size.height / 2);
+    splash_picture->applyScaleX(kSplashWidthFactor * scale_x);
+    splash_picture->applyScaleY(scale_y);
+
+    play_picture = ZorImage::imageAdd(this, "play_portrait.png", kPlayX * scale_x, kPlayY * scale_y);
+    play_picture->applyScaleX(scale_x);
+    play_picture->applyScaleY(scale_y);
+
+    schedule(tw::scheduleSelector(&SplashActivity::ScaleMyViewBottomAds));
+    inspect();
+    return true;
+}
+
+void SplashActivity::inspect() {
+    auto& inspector = tw::Inspector::shared();
+    inspector.setClassName(this, "SplashActivity");
+    inspector.watchNode(this, "splash_picture", &splash_picture);
+    inspector.watchNode(this, "play_picture", &play_picture);
+    inspector.watchFloat(this, "win_size.width", &win_size.width);
+    inspector.watchFloat(this, "win_size.height", &win_size.height);
+    inspector.watchFloat(this, "touch_point.x", &touch_point.x);
+    inspector.watchFloat(this, "touch_point.y", &touch_point.y);
+    inspector.watchFloat(this, "scale_x", &scale_x);
+    inspector.watchFloat(this, "scale_y", &scale_y);
+}
+
+void SplashActivity::store_touch(const tw::TouchSet& touches) {
+    if (touches.empty()) return;
+    tw::Touch* touch = *touches.begin();
+    tw::Point gl = tw::Director::instance().convertToGL(touch->viewLocation());
+    touch_point = convertToNodeSpace(gl);
+}
+
+void SplashActivity::touchesBegan(const tw::TouchSet& touches, tw::TouchEvent*) { store_touch(touches); }
+
+void SplashActivity::touchesMoved(const tw::TouchSet& touches, tw::TouchEvent*) { store_touch(touches); }
+
+void SplashActivity::touchesEnded(const tw::TouchSet& touches, tw::TouchEvent*) {
+    store_touch(touches);
+    if (play_picture && play_picture->boundingBox().containsPoint(touch_point)) {
+        ZorSound::playMusic("BGM.mp3", true);
+        ZorSound::applyMusicVolume(kMusicVolume);
+        open_title_screen();
+        tw::logInfo("method called");
+    }
+    tw::logInfo("ccp(POSX*%2.0f,POSY*%2.0f)", touch_point.x, touch_point.y);
+}
+
+void SplashActivity::open_title_screen() { ZorNavigation::presentView(HelloWorld::scene()); }
+
+void SplashActivity::keyBackClicked() { demoClass::getInstance(); }
+
+void SplashActivity::ScaleMyViewBottomAds(float) { screenFitUpdate(this); }

@@ -1,0 +1,185 @@
+// What the effects cost at 640 x 960. A transition frame of each kind, halfway through,
+// beside a plain frame that draws the same two scenes one over the other (goal: no
+// more than twice as long; the factor is printed as x_plain). And a 500-particle system
+// updated and drawn for one frame (goal: well under a millisecond).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "engine/app/Director.h"
+#include "engine/app/transitions/TransitionKinds.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
+#include "engine/render/Image.h"
+#include "engine/render/PixmanRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/ParticleSystem.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+
+namespace {
+
+using namespace tw;
+
+uint32_t argb(unsigned a, unsigned r, unsigned g, unsigned b) { return (a << 24) | (r << 16) | (g << 8) | b; }
+
+DecodedImage picture(int w, int h, uint32_t (*pixel)(int, int, int, int)) {
+    DecodedImage img;
+    img.width = w, img.height = h;
+    img.pixels.resize(size_t(w) * h);
+    img.opaque = true;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = pixel(x, y, w, h);
+            img.pixels[size_t(y) * w + x] = p;
+            if ((p >> 24) != 255) img.opaque = false;
+        }
+    return img;
+}
+
+uint32_t backdrop(int x, int y, int w, int h) { return argb(255, x * 255 / w, y * 255 / h, 120); }
+uint32_t blob(int x, int y, int w, int h) {
+    const double r = std::hypot(x + 0.5 - w / 2.0, y + 0.5 - h / 2.0) / (w / 2.0);
+    const unsigned a = r >= 1 ? 0 : r < 0.8 ? 255 : unsigned((1 - r) / 0.2 * 255);
+    return argb(a, a, a * (x % 7) / 7, a / 3);
+}
+
+void freshDirector() {
+    setLogEcho(false);
+    Director::reset();
+    TextureCache::purge();
+    Director::instance().setFrameSize({640, 960});
+    Director::instance().setRenderer(std::make_unique<PixmanRenderer>());
+}
+
+// A screen as the game builds one: a full-window picture and two dozen pictures with
+// soft edges over it.
+Scene* screen(unsigned seed) {
+    Scene* s = Scene::create();
+    // The game's design scale, per axis: pictures are stored so that this is a 1:1 copy.
+    const float dx = 320.0f / 768, dy = 480.0f / 1024;
+    Sprite* back = Sprite::createWithTexture(Texture::createFromImage(picture(768, 1024, backdrop)));
+    back->setAnchorPoint({0, 0});
+    back->setScaleX(dx), back->setScaleY(dy);
+    s->addChild(back);
+    Texture* soft = Texture::createFromImage(picture(160, 160, blob));
+    for (unsigned i = 0; i < 24; ++i) {
+        Sprite* b = Sprite::createWithTexture(soft);
+        b->setScaleX(dx), b->setScaleY(dy);
+        b->setPosition(static_cast<float>((i * 37 + seed * 11) % 300 + 10), static_cast<float>((i * 53 + seed * 7) % 460 + 10));
+        s->addChild(b);
+    }
+    return s;
+}
+
+Renderer& renderer() { return *Director::instance().renderer(); }
+
+// Both scenes drawn plainly, the new one over the old.
+struct PlainPair {
+    RefPtr<Scene> a, b;
+    PlainPair() : a(RefPtr<Scene>::retain(screen(1))), b(RefPtr<Scene>::retain(screen(2))) {}
+    void draw() {
+        renderer().beginFrame();
+        a->visit(renderer(), AffineTransform::identity());
+        b->visit(renderer(), AffineTransform::identity());
+        renderer().endFrame();
+    }
+};
+
+// Measured once for every kind's factor: the median of many plain frames.
+double plainFrameSeconds() {
+    static double seconds = [] {
+        freshDirector();
+        PlainPair pair;
+        std::vector<double> t;
+        for (int i = 0; i < 60; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            pair.draw();
+            t.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
+        std::sort(t.begin(), t.end());
+        return t[t.size() / 2];
+    }();
+    return seconds;
+}
+
+void BM_PlainFrameOfTwoScenes(benchmark::State& state) {
+    freshDirector();
+    {
+        PlainPair pair;
+        for (auto _ : state) {
+            pair.draw();
+            benchmark::DoNotOptimize(static_cast<PixmanRenderer&>(renderer()).frameImage());
+        }
+    }
+    Director::reset();
+}
+BENCHMARK(BM_PlainFrameOfTwoScenes)->Unit(benchmark::kMicrosecond);
+
+void BM_TransitionFrame(benchmark::State& state) {
+    const int kind = static_cast<int>(state.range(0));
+    const double plain = plainFrameSeconds();
+    freshDirector();
+    Director::instance().runWithScene(screen(1));
+    Director::instance().replaceScene(createTransition(kind, 1.0f, screen(2)));
+    // Halfway, less a frame: the flips and spins are edge-on or gone at exactly half.
+    for (int i = 0; i < 28; ++i) Director::instance().mainLoop(1.0 / 60);
+    double total = 0;
+    int64_t n = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        Director::instance().drawScene();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++n;
+    }
+    state.SetLabel(transitionKindName(kind));
+    state.counters["x_plain"] = n && plain > 0 ? total / double(n) / plain : 0;
+    AutoreleasePool::instance().drain();
+    Director::reset();
+}
+BENCHMARK(BM_TransitionFrame)->DenseRange(0, kTransitionKindCount - 1)->Unit(benchmark::kMicrosecond);
+
+// 500 particles alive, the size of the game's star bursts on screen (about 20 points).
+void BM_Particles500(benchmark::State& state) {
+    freshDirector();
+    Scene* s = Scene::create();
+    Director::instance().runWithScene(s);
+    ParticleDescription d;
+    d.maxParticles = 500;
+    d.duration = -1;
+    d.life = 2, d.lifeVariance = 0.3f;
+    d.emissionRate = 400;
+    d.angle = 90, d.angleVariance = 180;
+    d.speed = 120, d.speedVariance = 40;
+    d.gravity = {0, -60};
+    d.positionVariance = {200, 200};
+    d.startSize = 48, d.startSizeVariance = 16, d.endSize = 16;
+    d.startSpin = 0, d.endSpin = 360;
+    d.startColor.value = {1, 0.85f, 0.1f, 1}, d.endColor.value = {1, 0.7f, 0, 0.2f};
+    d.blend = {gl::SRC_ALPHA, gl::ONE};
+    ParticleSystem* p = ParticleSystem::createWithDescription(d, "bench");
+    p->setTexture(Texture::createFromImage(picture(64, 64, blob)));
+    p->setScaleX(320.0f / 768), p->setScaleY(480.0f / 1024);
+    p->setPosition(160, 240);
+    s->addChild(p);
+    for (int i = 0; i < 150 && p->particleCount() < 500; ++i) Director::instance().mainLoop(1.0 / 60);
+    // The frame is cleared once: clearing 640 x 960 pixels is the frame's cost, not theirs.
+    renderer().beginFrame();
+    for (auto _ : state) {
+        p->update(1.0f / 60);
+        p->visit(renderer(), AffineTransform::identity());
+    }
+    renderer().endFrame();
+    state.counters["particles"] = p->particleCount();
+    AutoreleasePool::instance().drain();
+    Director::reset();
+}
+BENCHMARK(BM_Particles500)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,76 @@
+#include "engine/app/transitions/CapturedScene.h"
+
+#include <cmath>
+
+#include "engine/app/Director.h"
+#include "engine/scene/Scene.h"
+
+namespace tw {
+
+Size windowSize() { return Director::exists() ? Director::instance().winSize() : Size{320, 480}; }
+
+void CapturedScene::capture(Renderer& r, Scene* scene) {
+    const Director& d = Director::instance();
+    const int w = std::max(1, static_cast<int>(std::lround(d.frameSize().width)));
+    const int h = std::max(1, static_cast<int>(std::lround(d.frameSize().height)));
+    if (!picture_ || picture_->width() != w || picture_->height() != h) {
+        picture_ = std::make_unique<RenderTarget>(w, h, d.contentScale(), d.viewOffset());
+        texture_ = RefPtr<Texture>::retain(
+            Texture::createWrapping(picture_->image(), {static_cast<float>(w), static_cast<float>(h)}, {1, 1}));
+    }
+    scale_ = d.contentScale();
+    offset_ = d.viewOffset();
+    picture_->setMapping(scale_, offset_);
+    r.pushTarget(picture_.get());
+    r.clear({0, 0, 0, 0});
+    if (scene) scene->visit(r, AffineTransform::identity());
+    r.popTarget();
+}
+
+Rect CapturedScene::windowRect() const {
+    const Size win = windowSize();
+    const float h = picture_ ? static_cast<float>(picture_->height()) : 0;
+    return {offset_.x, h - offset_.y - win.height * scale_, win.width * scale_, win.height * scale_};
+}
+
+GridMesh::Source CapturedScene::meshSource() const {
+    GridMesh::Source s;
+    s.texture = texture_.get();
+    s.rect = windowRect();
+    return s;
+}
+
+void CapturedScene::draw(Renderer& r, const AffineTransform& toWorld, uint8_t opacity) const {
+    if (!texture_ || opacity == 0) return;
+    Quad q;
+    q.texture = texture_.get();
+    q.source = windowRect();
+    q.size = windowSize();
+    q.transform = toWorld;
+    q.opacity = opacity;
+    r.drawQuad(q);
+}
+
+AffineTransform aroundPoint(Vec2 centre, float scaleX, float scaleY, float degrees, Vec2 shift) {
+    const float rad = degrees * 3.14159265358979f / 180.0f;
+    const float c = std::cos(rad), s = std::sin(rad);
+    // Clockwise in a y-up space: x' = x cos + y sin, y' = -x sin + y cos.
+    AffineTransform m{c * scaleX, -s * scaleX, s * scaleY, c * scaleY, 0, 0};
+    const Vec2 moved = m.apply(centre);
+    m.tx = centre.x - moved.x + shift.x;
+    m.ty = centre.y - moved.y + shift.y;
+    return m;
+}
+
+void drawCurtain(Renderer& r, Color3B color, uint8_t opacity) {
+    if (opacity == 0) return;
+    const Size win = windowSize();
+    Quad q;
+    q.size = {win.width * 3, win.height * 3};
+    q.transform = AffineTransform::translation(-win.width, -win.height);
+    q.color = color;
+    q.opacity = opacity;
+    r.drawQuad(q);
+}
+
+}  // namespace tw

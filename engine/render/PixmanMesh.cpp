@@ -1,0 +1,421 @@
+// Textured triangle meshes for the software renderer. Triangles are gathered into runs
+// that share one source mapping (a flat grid, the two halves of a rigid tile). A run that
+// fills an upright rectangle is one pixman composite; the rest are filled a row at a time
+// by pixel centres, so neighbouring pieces meet without a gap or a doubled seam. Blend
+// pairs pixman has no operator for go through a one-bit coverage mask and the exact
+// per-pixel blend.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/render/PixmanRenderer.h"
+#include "engine/render/Texture.h"
+
+namespace tw {
+namespace {
+
+constexpr uint32_t kSrcAlphaSaturate = 0x0308;
+constexpr int kShift[4] = {16, 8, 0, 24};
+
+// Target pixels -> stored source pixels: x' = a x + c y + tx, y' = b x + d y + ty.
+struct Map {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    bool near(const Map& o) const {
+        constexpr double kLin = 1e-6, kShift = 1e-3;
+        return std::fabs(a - o.a) < kLin && std::fabs(b - o.b) < kLin && std::fabs(c - o.c) < kLin &&
+               std::fabs(d - o.d) < kLin && std::fabs(tx - o.tx) < kShift && std::fabs(ty - o.ty) < kShift;
+    }
+};
+
+struct Corner {
+    double x, y;
+};
+
+// The mapping that takes the three target corners onto the three source corners;
+// false for a triangle with no area.
+bool solve(const Corner p[3], const Corner s[3], Map& out) {
+    const double ux = p[1].x - p[0].x, uy = p[1].y - p[0].y, vx = p[2].x - p[0].x, vy = p[2].y - p[0].y;
+    const double det = ux * vy - vx * uy;
+    if (!(std::fabs(det) > 1e-9)) return false;
+    const double sux = s[1].x - s[0].x, suy = s[1].y - s[0].y, svx = s[2].x - s[0].x, svy = s[2].y - s[0].y;
+    // [a c; b d] * [u v] = [su sv]  =>  [a c; b d] = [su sv] * inverse([u v])
+    const double i00 = vy / det, i01 = -vx / det, i10 = -uy / det, i11 = ux / det;
+    out.a = sux * i00 + svx * i10;
+    out.c = sux * i01 + svx * i11;
+    out.b = suy * i00 + svy * i10;
+    out.d = suy * i01 + svy * i11;
+    out.tx = s[0].x - (out.a * p[0].x + out.c * p[0].y);
+    out.ty = s[0].y - (out.b * p[0].x + out.d * p[0].y);
+    return true;
+}
+
+pixman_transform_t toPixman(const Map& m) {
+    pixman_transform_t t;
+    t.matrix[0][0] = pixman_double_to_fixed(m.a);
+    t.matrix[0][1] = pixman_double_to_fixed(m.c);
+    t.matrix[0][2] = pixman_double_to_fixed(m.tx);
+    t.matrix[1][0] = pixman_double_to_fixed(m.b);
+    t.matrix[1][1] = pixman_double_to_fixed(m.d);
+    t.matrix[1][2] = pixman_double_to_fixed(m.ty);
+    t.matrix[2][0] = 0;
+    t.matrix[2][1] = 0;
+    t.matrix[2][2] = pixman_fixed_1;
+    return t;
+}
+
+float factor(uint32_t f, int channel, const float s[4], const float d[4]) {
+    switch (f) {
+        case gl::ZERO: return 0;
+        case gl::ONE: return 1;
+        case gl::SRC_COLOR: return s[channel];
+        case gl::ONE_MINUS_SRC_COLOR: return 1 - s[channel];
+        case gl::SRC_ALPHA: return s[3];
+        case gl::ONE_MINUS_SRC_ALPHA: return 1 - s[3];
+        case gl::DST_ALPHA: return d[3];
+        case gl::ONE_MINUS_DST_ALPHA: return 1 - d[3];
+        case gl::DST_COLOR: return d[channel];
+        case gl::ONE_MINUS_DST_COLOR: return 1 - d[channel];
+        case kSrcAlphaSaturate: return channel == 3 ? 1 : std::min(s[3], 1 - d[3]);
+        default: return 0;
+    }
+}
+
+uint8_t scaleByte(unsigned a, unsigned b) {
+    unsigned t = a * b + 128;
+    return static_cast<uint8_t>((t + (t >> 8)) >> 8);
+}
+
+
+// The pieces a run does not fill as an upright rectangle are drawn here, a row at a time:
+// each pixel whose centre lies in a triangle (left and top edges in, right and bottom
+// edges out, each edge worked out from its two ends in one fixed order) is sampled from
+// the source, bilinearly, and blended. Neighbouring triangles thus share every edge
+// pixel exactly once, and nothing outside a triangle is fetched at all.
+struct Blit {
+    const uint32_t* src;
+    int srcW, srcH, srcStride;  // stride in pixels
+    uint32_t* dst;
+    int dstW, dstH, dstStride;
+    Map map;
+    bool nearest;
+    unsigned tint[4];  // premultiplied r, g, b, a in 0..256 (256: unchanged)
+    pixman_op_t op;
+};
+
+inline uint32_t texel(const Blit& b, int x, int y) {
+    if (x < 0 || y < 0 || x >= b.srcW || y >= b.srcH) return 0;
+    return b.src[static_cast<size_t>(y) * b.srcStride + x];
+}
+
+inline uint32_t lerpPixel(uint32_t p, uint32_t q, unsigned w) {  // w in 0..256 towards q
+    const uint32_t rbP = p & 0x00ff00ffu, agP = (p >> 8) & 0x00ff00ffu;
+    const uint32_t rbQ = q & 0x00ff00ffu, agQ = (q >> 8) & 0x00ff00ffu;
+    const uint32_t rb = ((rbP * (256 - w) + rbQ * w) >> 8) & 0x00ff00ffu;
+    const uint32_t ag = ((agP * (256 - w) + agQ * w) >> 8) & 0x00ff00ffu;
+    return rb | (ag << 8);
+}
+
+inline uint32_t tinted(uint32_t s, const unsigned t[4]) {
+    return (((s >> 16 & 0xff) * t[0] >> 8) << 16) | (((s >> 8 & 0xff) * t[1] >> 8) << 8) | ((s & 0xff) * t[2] >> 8) |
+           (((s >> 24) * t[3] >> 8) << 24);
+}
+
+inline void blendPixel(pixman_op_t op, uint32_t s, uint32_t& d) {
+    const unsigned sa = s >> 24;
+    if (op == PIXMAN_OP_ADD) {
+        uint32_t out = 0;
+        for (int k = 0; k < 32; k += 8) out |= std::min(255u, ((s >> k) & 0xff) + ((d >> k) & 0xff)) << k;
+        d = out;
+    } else if (op == PIXMAN_OP_OUT_REVERSE) {
+        d = lerpPixel(d, 0, sa + (sa >> 7));
+    } else if (sa == 255) {
+        d = s;
+    } else if (sa != 0) {
+        d = s + lerpPixel(d, 0, sa + (sa >> 7));
+    }
+}
+
+inline void blendSpan(const Blit& b, int y, int xa, int xb) {
+    uint32_t* row = b.dst + static_cast<size_t>(y) * b.dstStride;
+    const bool tint = b.tint[0] != 256 || b.tint[1] != 256 || b.tint[2] != 256 || b.tint[3] != 256;
+    const double py = y + 0.5;
+    const double u = b.map.a * (xa + 0.5) + b.map.c * py + b.map.tx;
+    const double v = b.map.b * (xa + 0.5) + b.map.d * py + b.map.ty;
+    if (b.nearest && b.map.a == 1 && b.map.b == 0) {
+        // A shifted copy: straight along one source row.
+        const int sy = static_cast<int>(std::floor(v)), sx0 = static_cast<int>(std::floor(u));
+        if (sy < 0 || sy >= b.srcH) return;
+        const uint32_t* srow = b.src + static_cast<size_t>(sy) * b.srcStride;
+        const int from = std::max(xa, xa - sx0), to = std::min(xb, xa + (b.srcW - sx0));
+        for (int x = from; x < to; ++x) {
+            const uint32_t s = srow[sx0 + (x - xa)];
+            blendPixel(b.op, tint ? tinted(s, b.tint) : s, row[x]);
+        }
+        return;
+    }
+    // 16.16 fixed point from here on, the sample point half a texel back for filtering.
+    int64_t U = std::llround((b.nearest ? u : u - 0.5) * 65536), V = std::llround((b.nearest ? v : v - 0.5) * 65536);
+    const int64_t dU = std::llround(b.map.a * 65536), dV = std::llround(b.map.b * 65536);
+    for (int x = xa; x < xb; ++x, U += dU, V += dV) {
+        const int ix = static_cast<int>(U >> 16), iy = static_cast<int>(V >> 16);
+        uint32_t s;
+        if (b.nearest) {
+            s = texel(b, ix, iy);
+        } else {
+            const unsigned fx = static_cast<unsigned>((U >> 8) & 0xff), fy = static_cast<unsigned>((V >> 8) & 0xff);
+            uint32_t t00, t01, t10, t11;
+            if (ix >= 0 && iy >= 0 && ix + 1 < b.srcW && iy + 1 < b.srcH) {
+                const uint32_t* p = b.src + static_cast<size_t>(iy) * b.srcStride + ix;
+                t00 = p[0], t01 = p[1], t10 = p[b.srcStride], t11 = p[b.srcStride + 1];
+            } else {
+                t00 = texel(b, ix, iy), t01 = texel(b, ix + 1, iy), t10 = texel(b, ix, iy + 1), t11 = texel(b, ix + 1, iy + 1);
+            }
+            s = lerpPixel(lerpPixel(t00, t01, fx), lerpPixel(t10, t11, fx), fy);
+        }
+        blendPixel(b.op, tint ? tinted(s, b.tint) : s, row[x]);
+    }
+}
+
+void rasterize(const Blit& b, const Corner tri[3]) {
+    // Corners by height; the long edge runs from the first to the last.
+    Corner c[3] = {tri[0], tri[1], tri[2]};
+    std::sort(c, c + 3, [](const Corner& p, const Corner& q) { return p.y < q.y || (p.y == q.y && p.x < q.x); });
+    auto edgeX = [](const Corner& p, const Corner& q, double y) { return p.x + (q.x - p.x) * (y - p.y) / (q.y - p.y); };
+    const int yStart = std::max(0, static_cast<int>(std::ceil(c[0].y - 0.5)));
+    const int yEnd = std::min(b.dstH, static_cast<int>(std::ceil(c[2].y - 0.5)));
+    for (int y = yStart; y < yEnd; ++y) {
+        const double yc = y + 0.5;
+        const double xLong = edgeX(c[0], c[2], yc);
+        const double xShort = yc < c[1].y ? edgeX(c[0], c[1], yc) : edgeX(c[1], c[2], yc);
+        const double xl = std::min(xLong, xShort), xr = std::max(xLong, xShort);
+        const int xa = std::max(0, static_cast<int>(std::ceil(xl - 0.5)));
+        const int xb = std::min(b.dstW, static_cast<int>(std::ceil(xr - 0.5)));
+        if (xa < xb) blendSpan(b, y, xa, xb);
+    }
+}
+
+}  // namespace
+
+void PixmanRenderer::ensureTriangleMask(int w, int h) {
+    if (triangleMask_ && pixman_image_get_width(triangleMask_) >= w && pixman_image_get_height(triangleMask_) >= h)
+        return;
+    const int mw = std::max(w, triangleMask_ ? pixman_image_get_width(triangleMask_) : 0);
+    const int mh = std::max(h, triangleMask_ ? pixman_image_get_height(triangleMask_) : 0);
+    if (triangleMask_) pixman_image_unref(triangleMask_);
+    triangleMask_ = pixman_image_create_bits(PIXMAN_a1, mw, mh, nullptr, 0);
+}
+
+void PixmanRenderer::drawTriangles(const TriangleMesh& mesh) {
+    if (!mesh.texture || !mesh.vertices || mesh.triangleCount == 0) return;
+    RenderTarget& t = currentTarget();
+    BlendFunc blend = mesh.blend;
+    // Premultiplied textures: the straight-alpha pair means "over" here, as for quads.
+    if (blend == BlendFunc{gl::SRC_ALPHA, gl::ONE_MINUS_SRC_ALPHA}) blend = {gl::ONE, gl::ONE_MINUS_SRC_ALPHA};
+    const bool allChannels = writeR_ && writeG_ && writeB_ && writeA_;
+    if (blend == BlendFunc{gl::ZERO, gl::ONE} && allChannels) return;
+    pixman_op_t op = PIXMAN_OP_OVER;
+    bool known = allChannels;
+    if (blend == BlendFunc{gl::ONE, gl::ONE_MINUS_SRC_ALPHA})
+        op = PIXMAN_OP_OVER;
+    else if (blend == BlendFunc{gl::ZERO, gl::ONE_MINUS_SRC_ALPHA})
+        op = PIXMAN_OP_OUT_REVERSE;
+    else if (blend == BlendFunc{gl::ONE, gl::ONE})
+        op = PIXMAN_OP_ADD;
+    else
+        known = false;
+    if (known && mesh.opacity == 0) return;
+
+    const Texture& tex = *mesh.texture;
+    pixman_image_t* src = tex.view(0, 0, tex.storedWidth(), tex.storedHeight(), true);
+    if (!src) return;
+    ensureTriangleMask(t.width(), t.height());
+    ensureScratch(t.width(), t.height());
+
+    const AffineTransform& P = t.pointsToPixels();
+    const double pa = P.a, pb = P.b, pc = P.c, pd = P.d, ptx = P.tx, pty = P.ty;
+    const double ssx = tex.storageScale().x, ssy = tex.storageScale().y;
+    auto corners = [&](size_t tri, Corner dst[3], Corner srcPts[3]) {
+        for (int k = 0; k < 3; ++k) {
+            const MeshVertex& v = mesh.vertices[tri * 3 + k];
+            dst[k] = {pa * v.position.x + pc * v.position.y + ptx, pb * v.position.x + pd * v.position.y + pty};
+            srcPts[k] = {v.source.x * ssx, v.source.y * ssy};
+        }
+    };
+    auto opacityOf = [&](size_t tri) -> uint8_t {
+        return mesh.triangleOpacity ? scaleByte(mesh.opacity, mesh.triangleOpacity[tri]) : mesh.opacity;
+    };
+
+    uint32_t* maskBits = reinterpret_cast<uint32_t*>(pixman_image_get_data(triangleMask_));
+    const int maskStride = pixman_image_get_stride(triangleMask_) / 4;
+    const int W = t.width(), H = t.height();
+
+    size_t i = 0;
+    const size_t n = mesh.triangleCount;
+    while (i < n) {
+        Corner dst[3], sp[3];
+        Map map;
+        corners(i, dst, sp);
+        const uint8_t alpha = opacityOf(i);
+        if (!solve(dst, sp, map) || (known && alpha == 0)) {
+            ++i;
+            continue;
+        }
+        // Gather the run of triangles drawn with this same mapping and opacity.
+        triangles_.clear();
+        double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
+        size_t j = i;
+        for (; j < n; ++j) {
+            Corner d2[3], s2[3];
+            corners(j, d2, s2);
+            if (j > i) {
+                Map m2;
+                if (!solve(d2, s2, m2) || !m2.near(map) || opacityOf(j) != alpha) break;
+            }
+            pixman_triangle_t tri;
+            tri.p1 = {pixman_double_to_fixed(d2[0].x), pixman_double_to_fixed(d2[0].y)};
+            tri.p2 = {pixman_double_to_fixed(d2[1].x), pixman_double_to_fixed(d2[1].y)};
+            tri.p3 = {pixman_double_to_fixed(d2[2].x), pixman_double_to_fixed(d2[2].y)};
+            triangles_.push_back(tri);
+            for (const Corner& c : d2) {
+                minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
+                minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
+            }
+        }
+        i = j;
+        const int x0 = std::max(0, static_cast<int>(std::floor(minX)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(minY)));
+        const int x1 = std::min(W, static_cast<int>(std::ceil(maxX)) + 1);
+        const int y1 = std::min(H, static_cast<int>(std::ceil(maxY)) + 1);
+        if (x0 >= x1 || y0 >= y1) continue;
+
+        // A pure shift lands on whole pixels (a tile or strip at rest copies 1:1); half a
+        // pixel of a moving piece is not worth blurring the whole of it.
+        const bool unit = std::fabs(map.a - 1) < 1e-6 && std::fabs(map.d - 1) < 1e-6 && std::fabs(map.b) < 1e-6 &&
+                          std::fabs(map.c) < 1e-6;
+        Map snapped = map;
+        if (unit) snapped = {1, 0, 0, 1, std::round(map.tx), std::round(map.ty)};
+        pixman_transform_t pt = toPixman(snapped);
+        pixman_image_set_transform(src, &pt);
+        pixman_image_set_filter(src, unit || !mesh.smooth ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+
+        Quad tint;
+        tint.color = mesh.color;
+        tint.opacity = alpha;
+        bool componentAlpha = false;
+        pixman_image_t* tintImg = tintMask(tint, componentAlpha);
+
+        // A run that fills an upright rectangle (a tile, a strip, a bar, a grid at rest)
+        // needs no coverage mask: the pixels whose centres it covers, as quads are drawn.
+        double area = 0;
+        for (const pixman_triangle_t& tr : triangles_) {
+            const double ax = pixman_fixed_to_double(tr.p2.x - tr.p1.x), ay = pixman_fixed_to_double(tr.p2.y - tr.p1.y);
+            const double bx = pixman_fixed_to_double(tr.p3.x - tr.p1.x), by = pixman_fixed_to_double(tr.p3.y - tr.p1.y);
+            area += std::fabs(ax * by - bx * ay) / 2;
+        }
+        const double boxArea = (maxX - minX) * (maxY - minY);
+        const bool upright = std::fabs(map.b) < 1e-9 && std::fabs(map.c) < 1e-9;
+        auto blitRect = [&](double ax0, double ay0, double ax1, double ay1) {
+            const int rx0 = std::max(0, static_cast<int>(std::ceil(ax0 - 0.5)));
+            const int rx1 = std::min(W, static_cast<int>(std::ceil(ax1 - 0.5)));
+            const int ry0 = std::max(0, static_cast<int>(std::ceil(ay0 - 0.5)));
+            const int ry1 = std::min(H, static_cast<int>(std::ceil(ay1 - 0.5)));
+            if (rx0 >= rx1 || ry0 >= ry1) return;
+            const int rw = rx1 - rx0, rh = ry1 - ry0;
+            if (!tintImg || (op == PIXMAN_OP_ADD && componentAlpha) || !componentAlpha) {
+                // A plain opacity (or any tint under "add", which touches no destination
+                // share) goes in one composite.
+                pixman_image_composite32(op, src, tintImg, t.image(), rx0, ry0, 0, 0, rx0, ry0, rw, rh);
+            } else {
+                pixman_image_composite32(PIXMAN_OP_SRC, src, tintImg, scratch_, rx0, ry0, 0, 0, rx0, ry0, rw, rh);
+                pixman_image_composite32(op, scratch_, nullptr, t.image(), rx0, ry0, 0, 0, rx0, ry0, rw, rh);
+            }
+        };
+        if (known && upright && std::fabs(area - boxArea) <= 1e-3 * boxArea + 0.25) {
+            blitRect(minX, minY, maxX, maxY);
+            continue;
+        }
+
+        if (known) {
+            Blit b;
+            b.src = reinterpret_cast<const uint32_t*>(pixman_image_get_data(tex.storedImage()));
+            b.srcW = tex.storedWidth(), b.srcH = tex.storedHeight();
+            b.srcStride = pixman_image_get_stride(tex.storedImage()) / 4;
+            b.dst = t.pixels();
+            b.dstW = W, b.dstH = H, b.dstStride = t.strideBytes() / 4;
+            b.map = snapped;
+            b.nearest = unit || !mesh.smooth;
+            const unsigned a = alpha;
+            auto scale = [](unsigned v) { return v + (v >> 7); };  // 0..255 -> 0..256
+            b.tint[3] = scale(a);
+            b.tint[0] = scale(scaleByte(mesh.color.r, a));
+            b.tint[1] = scale(scaleByte(mesh.color.g, a));
+            b.tint[2] = scale(scaleByte(mesh.color.b, a));
+            b.op = op;
+            auto cornersOf = [](const pixman_triangle_t& tr, Corner c[3]) {
+                c[0] = {pixman_fixed_to_double(tr.p1.x), pixman_fixed_to_double(tr.p1.y)};
+                c[1] = {pixman_fixed_to_double(tr.p2.x), pixman_fixed_to_double(tr.p2.y)};
+                c[2] = {pixman_fixed_to_double(tr.p3.x), pixman_fixed_to_double(tr.p3.y)};
+            };
+            for (size_t k = 0; k < triangles_.size();) {
+                Corner c[3], e[3];
+                cornersOf(triangles_[k], c);
+                // Two halves of an upright rectangle (the tiles left after others went)
+                // still take pixman's fast path.
+                if (upright && k + 1 < triangles_.size()) {
+                    cornersOf(triangles_[k + 1], e);
+                    double bx0 = 1e30, by0 = 1e30, bx1 = -1e30, by1 = -1e30, pair = 0;
+                    for (const Corner* tri : {c, e}) {
+                        pair += std::fabs((tri[1].x - tri[0].x) * (tri[2].y - tri[0].y) -
+                                          (tri[2].x - tri[0].x) * (tri[1].y - tri[0].y)) / 2;
+                        for (int q = 0; q < 3; ++q)
+                            bx0 = std::min(bx0, tri[q].x), bx1 = std::max(bx1, tri[q].x),
+                            by0 = std::min(by0, tri[q].y), by1 = std::max(by1, tri[q].y);
+                    }
+                    const double box = (bx1 - bx0) * (by1 - by0);
+                    if (std::fabs(pair - box) <= 1e-3 * box + 0.25) {
+                        blitRect(bx0, by0, bx1, by1);
+                        k += 2;
+                        continue;
+                    }
+                }
+                rasterize(b, c);
+                ++k;
+            }
+            continue;
+        }
+
+        // Any other blend pair or colour mask: the coverage as a mask, blended per pixel.
+        const int w0 = x0 >> 5, w1 = (x1 + 31) >> 5;
+        for (int y = y0; y < y1; ++y)
+            std::memset(maskBits + static_cast<size_t>(y) * maskStride + w0, 0, static_cast<size_t>(w1 - w0) * 4);
+        pixman_add_triangles(triangleMask_, 0, 0, static_cast<int>(triangles_.size()), triangles_.data());
+        const int w = x1 - x0, h = y1 - y0;
+        pixman_image_composite32(PIXMAN_OP_SRC, src, tintImg, scratch_, x0, y0, 0, 0, x0, y0, w, h);
+        const uint32_t keep = (writeR_ ? 0u : 0x00ff0000u) | (writeG_ ? 0u : 0x0000ff00u) |
+                              (writeB_ ? 0u : 0x000000ffu) | (writeA_ ? 0u : 0xff000000u);
+        const int sstride = pixman_image_get_stride(scratch_) / 4, dstride = t.strideBytes() / 4;
+        const uint32_t* sbits = reinterpret_cast<const uint32_t*>(pixman_image_get_data(scratch_));
+        uint32_t* dbits = t.pixels();
+        for (int y = y0; y < y1; ++y) {
+            const uint32_t* mrow = maskBits + static_cast<size_t>(y) * maskStride;
+            for (int x = x0; x < x1; ++x) {
+                if (!((mrow[x >> 5] >> (x & 31)) & 1u)) continue;
+                const uint32_t spx = sbits[static_cast<size_t>(y) * sstride + x];
+                uint32_t& dp = dbits[static_cast<size_t>(y) * dstride + x];
+                float s[4], d[4];
+                for (int k = 0; k < 4; ++k) {
+                    s[k] = ((spx >> kShift[k]) & 0xff) / 255.0f;
+                    d[k] = ((dp >> kShift[k]) & 0xff) / 255.0f;
+                }
+                uint32_t out = 0;
+                for (int k = 0; k < 4; ++k) {
+                    const float r = s[k] * factor(blend.src, k, s, d) + d[k] * factor(blend.dst, k, s, d);
+                    out |= static_cast<uint32_t>(std::lround(std::clamp(r, 0.0f, 1.0f) * 255)) << kShift[k];
+                }
+                dp = (dp & keep) | (out & ~keep);
+            }
+        }
+    }
+}
+
+}  // namespace tw
