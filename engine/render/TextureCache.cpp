@@ -1,5 +1,6 @@
 #include "engine/render/TextureCache.h"
 
+#include "engine/base/AssetRequests.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/render/Image.h"
@@ -21,6 +22,7 @@ void TextureCache::purge() {
 TextureCache::~TextureCache() { removeAllTextures(); }
 
 Texture* TextureCache::addImage(const std::string& file) {
+    noteAssetRequest(AssetRequestKind::Picture, file);
     const Vec2 scale = Texture::currentStorageScale();
     auto it = textures_.find(file);
     if (it != textures_.end()) {

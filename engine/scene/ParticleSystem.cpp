@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/AssetRequests.h"
 #include "engine/base/Log.h"
 #include "engine/base/PropertyList.h"
 #include "engine/render/Image.h"
@@ -47,6 +48,7 @@ ParticleSystem::ParticleSystem() = default;
 ParticleSystem::~ParticleSystem() = default;
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
+    noteAssetRequest(AssetRequestKind::Particle, plistFile);
     auto* p = new ParticleSystem();
     p->file_ = plistFile;
     std::optional<PlistValue> root = plist::readFile(plistFile);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/base/AssetRequests.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/PropertyList.h"
@@ -123,7 +124,10 @@ void SpriteFrameCache::purge() { instance().removeSpriteFrames(); }
 
 SpriteFrameCache::~SpriteFrameCache() { removeSpriteFrames(); }
 
-void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) { addFrames(plist, nullptr, nullptr); }
+void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
+    noteAssetRequest(AssetRequestKind::FrameList, plist);
+    addFrames(plist, nullptr, nullptr);
+}
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile) {
     addFrames(plist, &textureFile, nullptr);
@@ -222,6 +226,7 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& nam
 }
 
 SpriteFrame* SpriteFrameCache::spriteFrameByName(const std::string& name) const {
+    noteAssetRequest(AssetRequestKind::Frame, name);
     auto it = frames_.find(name);
     if (it != frames_.end()) return it->second;
     auto a = aliases_.find(name);

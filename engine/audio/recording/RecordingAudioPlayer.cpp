@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/base/AssetRequests.h"
 #include "engine/base/EventLog.h"
 #include "engine/base/Log.h"
 
@@ -30,6 +31,7 @@ EventValue idValue(EffectId id) { return static_cast<int64_t>(id); }
 }  // namespace
 
 void RecordingAudioPlayer::check(const std::string& file) {
+    noteAssetRequest(AssetRequestKind::Sound, file);
     if (root_.empty() || reported_.count(file)) return;
     std::string path = !file.empty() && file[0] == '/' ? file : root_ + "/" + file;
     if (access(path.c_str(), R_OK) != 0) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/base/AssetRequests.h"
 #include "engine/audio/sdl/AudioDecoder.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -121,6 +122,7 @@ int SdlAudioPlayer::playOnFreeChannel(Mix_Chunk* chunk, bool loop) {
 }
 
 EffectId SdlAudioPlayer::playEffect(const std::string& file, bool loop) {
+    noteAssetRequest(AssetRequestKind::Sound, file);
     EffectId id = nextId_++;
     if (nextId_ == kNoEffect) nextId_ = 1;
     Sound* s = effectSound(file);
@@ -177,7 +179,10 @@ void SdlAudioPlayer::resumeAllEffects() {
     silentPaused_.clear();
 }
 
-void SdlAudioPlayer::preloadEffect(const std::string& file) { effectSound(file); }
+void SdlAudioPlayer::preloadEffect(const std::string& file) {
+    noteAssetRequest(AssetRequestKind::Sound, file);
+    effectSound(file);
+}
 
 void SdlAudioPlayer::unloadEffect(const std::string& file) {
     auto it = effects_.find(file);
@@ -218,6 +223,7 @@ void SdlAudioPlayer::startMusic() {
 }
 
 void SdlAudioPlayer::preloadMusic(const std::string& file) {
+    noteAssetRequest(AssetRequestKind::Sound, file);
     if (file == musicLoaded_ || file == preloadedFile_) return;
     // Kept beside the current track, which goes on playing until the next playMusic.
     preloaded_ = decode(file);
@@ -225,6 +231,7 @@ void SdlAudioPlayer::preloadMusic(const std::string& file) {
 }
 
 void SdlAudioPlayer::playMusic(const std::string& file, bool loop) {
+    noteAssetRequest(AssetRequestKind::Sound, file);
     Mix_HaltChannel(kMusicChannel);
     if (file != musicLoaded_) {
         if (file == preloadedFile_) {

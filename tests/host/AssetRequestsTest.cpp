@@ -1,0 +1,63 @@
+// Every asset the game asks the caches, the particle reader and the audio player for
+// during a playthrough must be on the game's asset list: a name the list lacks is a
+// picture or sound the pack (placeholder or real) does not hold. The playthrough grows
+// with the screens.
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "Classes/AssetCatalogue.h"
+#include "Classes/GameApplication.h"
+#include "engine/base/AssetRequests.h"
+#include "host/DriverTestSupport.h"
+
+namespace tw::test {
+namespace {
+
+using AssetRequestsTest = DriverTest;
+
+const char* kindName(AssetRequestKind k) {
+    switch (k) {
+        case AssetRequestKind::Picture: return "picture";
+        case AssetRequestKind::FrameList: return "frame list";
+        case AssetRequestKind::Frame: return "frame";
+        case AssetRequestKind::Particle: return "particle";
+        case AssetRequestKind::Sound: return "sound";
+    }
+    return "?";
+}
+
+TEST_F(AssetRequestsTest, EveryNameAskedForInAPlaythroughIsOnTheAssetList) {
+    std::set<std::pair<AssetRequestKind, std::string>> asked;
+    setAssetRequestObserver([&](AssetRequestKind k, const std::string& name) { asked.insert({k, name}); });
+
+    // The road so far: splash, title (sound off and on), character selection with every
+    // patient, phase selection and back.
+    std::string script = readFile(std::filesystem::path(TW_SOURCE_DIR) / "tests/scenes/scripts/front_screens.txt");
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    options_.assetsDir = TW_ASSET_DIR;
+    int code;
+    {
+        std::unique_ptr<Application> app = createGameApplication();
+        code = runDriver(options_, *app, in, out, err);
+        Director::reset();
+    }
+    setAssetRequestObserver({});
+    ASSERT_EQ(code, 0) << err.str();
+
+    std::set<AssetRequestKind> kinds;
+    for (const auto& [kind, name] : asked) {
+        kinds.insert(kind);
+        const bool listed = kind == AssetRequestKind::Frame ? game::isCataloguedFrame(name) : game::isCatalogued(name);
+        EXPECT_TRUE(listed) << "the game asked for the " << kindName(kind) << " \"" << name
+                            << "\", which the asset list does not name";
+    }
+    // The watch itself works: the front screens show pictures, play sounds and burst stars.
+    EXPECT_TRUE(kinds.count(AssetRequestKind::Picture));
+    EXPECT_TRUE(kinds.count(AssetRequestKind::Sound));
+    EXPECT_TRUE(kinds.count(AssetRequestKind::Particle));
+}
+
+}  // namespace
+}  // namespace tw::test
