@@ -22,8 +22,8 @@ public:
     Sprite* sprite() const { return sprite_.get(); }
     void setType(ProgressType t) { type_ = t; }
     ProgressType type() const { return type_; }
-    // Clamped to 0..100.
-    void setPercentage(float p);
+    // Clamped to 0..100. Virtual: timers with several pictures switch them here.
+    virtual void setPercentage(float p);
     float percentage() const { return percentage_; }
     // In unit coordinates of the sprite, clamped to 0..1. Radial: the centre of the sweep.
     // Bar: where the bar grows from (0 the left or bottom edge, 1 the right or top edge,
@@ -48,8 +48,11 @@ public:
 
     void draw(Renderer& r, const AffineTransform& nodeToWorld) override;
 
-private:
+protected:
+    // Derived timers are created by their own factories.
     ProgressTimer() = default;
+
+private:
     void rebuild();
 
     RefPtr<Sprite> sprite_;

@@ -1,0 +1,5 @@
+#include "ZorFadeOutBLTiles.h"
+
+tw::FadeOutBLTiles* ZorFadeOutBLTiles::applyFadeOutBLTiles(float duration, int gx, int gy) {
+    return tw::FadeOutBLTiles::create(duration, {gx, gy});
+}
