@@ -145,7 +145,17 @@ void BM_TransitionFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TransitionFrame)->DenseRange(0, kTransitionKindCount - 1)->Unit(benchmark::kMicrosecond);
 
-// 500 particles alive, the size of the game's star bursts on screen (about 20 points).
+// The golden star burst (Glodstar.plist, the burst the character screen throws): its
+// numbers, texture size and design scaling, but 500 alive at once (the file has 60) and
+// emitting without end. On screen a star is born 20 x 22 points (40 x 45 pixels) and
+// shrinks to 3 x 4 (7 x 8 pixels) as it fades out, turning a full circle on the way.
+uint32_t star(int x, int y, int w, int h) {
+    const double dx = (x + 0.5 - w / 2.0) / (w / 2.0), dy = (y + 0.5 - h / 2.0) / (h / 2.0);
+    const double r = std::hypot(dx, dy), edge = 0.4 + 0.5 * std::pow(std::fabs(std::cos(2.5 * std::atan2(dy, dx))), 3);
+    const unsigned a = r < edge ? 255 : r < 1 ? unsigned(120 * (1 - r)) : 0;
+    return argb(a, a, a, a);
+}
+
 void BM_Particles500(benchmark::State& state) {
     freshDirector();
     Scene* s = Scene::create();
@@ -153,18 +163,19 @@ void BM_Particles500(benchmark::State& state) {
     ParticleDescription d;
     d.maxParticles = 500;
     d.duration = -1;
-    d.life = 2, d.lifeVariance = 0.3f;
-    d.emissionRate = 400;
+    d.life = 1, d.lifeVariance = 0.3f;
+    d.emissionRate = 500;
     d.angle = 90, d.angleVariance = 180;
-    d.speed = 120, d.speedVariance = 40;
-    d.gravity = {0, -60};
-    d.positionVariance = {200, 200};
-    d.startSize = 48, d.startSizeVariance = 16, d.endSize = 16;
+    d.speed = 260, d.speedVariance = 80;
+    d.gravity = {0, -300};
+    d.positionVariance = {20, 20};
+    d.startSize = 48, d.startSizeVariance = 16, d.endSize = 8;
     d.startSpin = 0, d.endSpin = 360;
-    d.startColor.value = {1, 0.85f, 0.1f, 1}, d.endColor.value = {1, 0.7f, 0, 0.2f};
+    d.startColor.value = {1, 0.839216f, 0.0392157f, 1}, d.startColor.variance = {0.12549f, 0.12549f, 0, 0.1f};
+    d.endColor.value = {1, 0.717647f, 0.0117647f, 0};
     d.blend = {gl::SRC_ALPHA, gl::ONE};
     ParticleSystem* p = ParticleSystem::createWithDescription(d, "bench");
-    p->setTexture(Texture::createFromImage(picture(64, 64, blob)));
+    p->setTexture(Texture::createFromImage(picture(64, 64, star)));
     p->setScaleX(320.0f / 768), p->setScaleY(480.0f / 1024);
     p->setPosition(160, 240);
     s->addChild(p);

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/render/PixmanRenderer.h"
 #include "engine/render/Texture.h"
@@ -135,6 +138,89 @@ inline void blendPixel(pixman_op_t op, uint32_t s, uint32_t& d) {
     }
 }
 
+// The tint as one step per channel pair where red and blue share a factor (every grey
+// and white tint does); bit for bit the same products as `tinted`.
+inline uint32_t tintedPairs(uint32_t s, const unsigned t[4]) {
+    return ((((s & 0x00ff00ffu) * t[0]) >> 8) & 0x00ff00ffu) | ((((s >> 8) & 0xff) * t[1] >> 8) << 8) |
+           (((s >> 24) * t[3] >> 8) << 24);
+}
+
+template <bool nearest, bool tint, bool pairedTint, pixman_op_t op>
+void blendSpanAs(const Blit& b, uint32_t* row, double u, double v, int xa, int xb) {
+    auto shade = [&](uint32_t s) {
+        if constexpr (!tint) return s;
+        else if constexpr (pairedTint) return tintedPairs(s, b.tint);
+        else return tinted(s, b.tint);
+    };
+    auto put = [&](uint32_t s, uint32_t& d) {
+        if constexpr (op == PIXMAN_OP_OVER) {
+            // Written out for "over": the common opaque page needs no read of the target.
+            const unsigned sa = s >> 24;
+            if (sa == 255) d = s;
+            else if (sa != 0) d = s + lerpPixel(d, 0, sa + (sa >> 7));
+        } else {
+            blendPixel(op, s, d);
+        }
+    };
+    // 16.16 fixed point from here on, the sample point half a texel back for filtering.
+    int64_t U = std::llround((nearest ? u : u - 0.5) * 65536), V = std::llround((nearest ? v : v - 0.5) * 65536);
+    const int64_t dU = std::llround(b.map.a * 65536), dV = std::llround(b.map.b * 65536);
+    const uint32_t* const src = b.src;
+    const size_t stride = static_cast<size_t>(b.srcStride);
+    const unsigned lastX = static_cast<unsigned>(b.srcW - 1), lastY = static_cast<unsigned>(b.srcH - 1);
+    for (int x = xa; x < xb; ++x, U += dU, V += dV) {
+        const int ix = static_cast<int>(U >> 16), iy = static_cast<int>(V >> 16);
+        uint32_t s;
+        if constexpr (nearest) {
+            s = static_cast<unsigned>(ix) <= lastX && static_cast<unsigned>(iy) <= lastY
+                    ? src[static_cast<size_t>(iy) * stride + ix]
+                    : 0;
+        } else {
+            const unsigned fx = static_cast<unsigned>((U >> 8) & 0xff), fy = static_cast<unsigned>((V >> 8) & 0xff);
+            uint32_t t00, t01, t10, t11;
+            if (static_cast<unsigned>(ix) < lastX && static_cast<unsigned>(iy) < lastY) {
+                const uint32_t* p = src + static_cast<size_t>(iy) * stride + ix;
+                t00 = p[0], t01 = p[1], t10 = p[stride], t11 = p[stride + 1];
+            } else {
+                t00 = texel(b, ix, iy), t01 = texel(b, ix + 1, iy), t10 = texel(b, ix, iy + 1), t11 = texel(b, ix + 1, iy + 1);
+            }
+#if defined(__SSE2__)
+            // lerpPixel's sums in 16-bit lanes, both rows at once: no lane can carry, as
+            // 255 x 256 fits, so the truncations fall exactly where the scalar ones do.
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i left = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t00)), _mm_cvtsi32_si128(int(t10))), zero);
+            const __m128i right = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t01)), _mm_cvtsi32_si128(int(t11))), zero);
+            const __m128i rows = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(short(256 - fx))),
+                                                              _mm_mullo_epi16(right, _mm_set1_epi16(short(fx)))), 8);
+            const __m128i mixed = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(rows, _mm_set1_epi16(short(256 - fy))),
+                                                               _mm_mullo_epi16(_mm_srli_si128(rows, 8), _mm_set1_epi16(short(fy)))), 8);
+            s = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, mixed)));
+#else
+            s = lerpPixel(lerpPixel(t00, t01, fx), lerpPixel(t10, t11, fx), fy);
+#endif
+        }
+        put(shade(s), row[x]);
+    }
+}
+
+template <bool nearest, bool tint, bool pairedTint>
+void blendSpanTinted(const Blit& b, uint32_t* row, double u, double v, int xa, int xb) {
+    switch (b.op) {
+        case PIXMAN_OP_ADD: return blendSpanAs<nearest, tint, pairedTint, PIXMAN_OP_ADD>(b, row, u, v, xa, xb);
+        case PIXMAN_OP_OUT_REVERSE:
+            return blendSpanAs<nearest, tint, pairedTint, PIXMAN_OP_OUT_REVERSE>(b, row, u, v, xa, xb);
+        default: return blendSpanAs<nearest, tint, pairedTint, PIXMAN_OP_OVER>(b, row, u, v, xa, xb);
+    }
+}
+
+template <bool nearest>
+void blendSpanSampled(const Blit& b, uint32_t* row, double u, double v, int xa, int xb) {
+    const bool tint = b.tint[0] != 256 || b.tint[1] != 256 || b.tint[2] != 256 || b.tint[3] != 256;
+    if (!tint) return blendSpanTinted<nearest, false, false>(b, row, u, v, xa, xb);
+    if (b.tint[0] == b.tint[2]) return blendSpanTinted<nearest, true, true>(b, row, u, v, xa, xb);
+    blendSpanTinted<nearest, true, false>(b, row, u, v, xa, xb);
+}
+
 inline void blendSpan(const Blit& b, int y, int xa, int xb) {
     uint32_t* row = b.dst + static_cast<size_t>(y) * b.dstStride;
     const bool tint = b.tint[0] != 256 || b.tint[1] != 256 || b.tint[2] != 256 || b.tint[3] != 256;
@@ -153,27 +239,10 @@ inline void blendSpan(const Blit& b, int y, int xa, int xb) {
         }
         return;
     }
-    // 16.16 fixed point from here on, the sample point half a texel back for filtering.
-    int64_t U = std::llround((b.nearest ? u : u - 0.5) * 65536), V = std::llround((b.nearest ? v : v - 0.5) * 65536);
-    const int64_t dU = std::llround(b.map.a * 65536), dV = std::llround(b.map.b * 65536);
-    for (int x = xa; x < xb; ++x, U += dU, V += dV) {
-        const int ix = static_cast<int>(U >> 16), iy = static_cast<int>(V >> 16);
-        uint32_t s;
-        if (b.nearest) {
-            s = texel(b, ix, iy);
-        } else {
-            const unsigned fx = static_cast<unsigned>((U >> 8) & 0xff), fy = static_cast<unsigned>((V >> 8) & 0xff);
-            uint32_t t00, t01, t10, t11;
-            if (ix >= 0 && iy >= 0 && ix + 1 < b.srcW && iy + 1 < b.srcH) {
-                const uint32_t* p = b.src + static_cast<size_t>(iy) * b.srcStride + ix;
-                t00 = p[0], t01 = p[1], t10 = p[b.srcStride], t11 = p[b.srcStride + 1];
-            } else {
-                t00 = texel(b, ix, iy), t01 = texel(b, ix + 1, iy), t10 = texel(b, ix, iy + 1), t11 = texel(b, ix + 1, iy + 1);
-            }
-            s = lerpPixel(lerpPixel(t00, t01, fx), lerpPixel(t10, t11, fx), fy);
-        }
-        blendPixel(b.op, tint ? tinted(s, b.tint) : s, row[x]);
-    }
+    if (b.nearest)
+        blendSpanSampled<true>(b, row, u, v, xa, xb);
+    else
+        blendSpanSampled<false>(b, row, u, v, xa, xb);
 }
 
 void rasterize(const Blit& b, const Corner tri[3]) {
@@ -356,6 +425,14 @@ void PixmanRenderer::drawTriangles(const TriangleMesh& mesh) {
                 c[1] = {pixman_fixed_to_double(tr.p2.x), pixman_fixed_to_double(tr.p2.y)};
                 c[2] = {pixman_fixed_to_double(tr.p3.x), pixman_fixed_to_double(tr.p3.y)};
             };
+            // Rectangles side by side in one row (the flat cells of a grid) go as one
+            // composite: the pixels are the same, the calls a row's worth fewer.
+            bool pending = false;
+            double px0 = 0, py0 = 0, px1 = 0, py1 = 0;
+            auto flush = [&] {
+                if (pending) blitRect(px0, py0, px1, py1);
+                pending = false;
+            };
             for (size_t k = 0; k < triangles_.size();) {
                 Corner c[3], e[3];
                 cornersOf(triangles_[k], c);
@@ -373,14 +450,21 @@ void PixmanRenderer::drawTriangles(const TriangleMesh& mesh) {
                     }
                     const double box = (bx1 - bx0) * (by1 - by0);
                     if (std::fabs(pair - box) <= 1e-3 * box + 0.25) {
-                        blitRect(bx0, by0, bx1, by1);
+                        if (pending && bx0 == px1 && by0 == py0 && by1 == py1) {
+                            px1 = bx1;
+                        } else {
+                            flush();
+                            pending = true, px0 = bx0, py0 = by0, px1 = bx1, py1 = by1;
+                        }
                         k += 2;
                         continue;
                     }
                 }
+                flush();
                 rasterize(b, c);
                 ++k;
             }
+            flush();
             continue;
         }
 

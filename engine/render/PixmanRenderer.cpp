@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/app/Director.h"
 #include "engine/base/Log.h"
@@ -187,13 +190,31 @@ pixman_image_t* PixmanRenderer::tintMask(const Quad& q, bool& componentAlpha) {
     return colorMask_;
 }
 
-void PixmanRenderer::drawQuad(const Quad& q) {
+// What drawQuad and drawQuads work out before touching a pixel: where the quad lands,
+// which operator blends it, and (textured) how target pixels map onto the texture.
+struct PixmanRenderer::QuadPlan {
+    Xf toPix, inv;
+    double minX, minY, maxX, maxY;
+    int x0, y0, x1, y1;  // bounds in target pixels, clipped to the target
+    BlendFunc blend;
+    pixman_op_t op;
+    bool known;  // blended by `op`, all channels written
+    // Textured quads only.
+    Xf m;                    // target pixels -> pixels of the view
+    int vx0, vy0, vx1, vy1;  // the view, in stored pixels
+    bool copy = false;       // a 1:1 copy at a whole-pixel shift
+    bool exact = false;      // flips and quarter turns landing pixel on pixel
+    Xf snapped;              // the mapping sampled with (== m unless exact)
+};
+
+bool PixmanRenderer::planQuad(const Quad& q, QuadPlan& p) const {
     const double W = q.size.width, H = q.size.height;
-    if (!(W > 0) || !(H > 0)) return;
+    if (!(W > 0) || !(H > 0)) return false;
     RenderTarget& t = currentTarget();
-    const Xf toPix = mul(of(t.pointsToPixels()), of(q.transform));
+    p.toPix = mul(of(t.pointsToPixels()), of(q.transform));
+    const Xf& toPix = p.toPix;
     const double det = toPix.a * toPix.d - toPix.b * toPix.c;
-    if (!(std::fabs(det) > 1e-12)) return;
+    if (!(std::fabs(det) > 1e-12)) return false;
 
     // The quad's bounds in target pixels, clipped to the target.
     double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
@@ -201,61 +222,33 @@ void PixmanRenderer::drawQuad(const Quad& q) {
         const double x = toPix.a * u + toPix.c * v + toPix.tx, y = toPix.b * u + toPix.d * v + toPix.ty;
         minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
     }
-    int x0 = std::max(0, static_cast<int>(std::floor(minX + 1e-3)));
-    int y0 = std::max(0, static_cast<int>(std::floor(minY + 1e-3)));
-    int x1 = std::min(t.width(), static_cast<int>(std::ceil(maxX - 1e-3)));
-    int y1 = std::min(t.height(), static_cast<int>(std::ceil(maxY - 1e-3)));
-    if (x0 >= x1 || y0 >= y1) return;
+    p.minX = minX, p.minY = minY, p.maxX = maxX, p.maxY = maxY;
+    p.x0 = std::max(0, static_cast<int>(std::floor(minX + 1e-3)));
+    p.y0 = std::max(0, static_cast<int>(std::floor(minY + 1e-3)));
+    p.x1 = std::min(t.width(), static_cast<int>(std::ceil(maxX - 1e-3)));
+    p.y1 = std::min(t.height(), static_cast<int>(std::ceil(maxY - 1e-3)));
+    if (p.x0 >= p.x1 || p.y0 >= p.y1) return false;
 
     BlendFunc blend = q.blend;
     // Every texture here is premultiplied: the straight-alpha pair would multiply by
     // alpha twice and darken soft edges, so it means the premultiplied "over".
     if (blend == BlendFunc{gl::SRC_ALPHA, gl::ONE_MINUS_SRC_ALPHA}) blend = {gl::ONE, gl::ONE_MINUS_SRC_ALPHA};
-    if (blend == BlendFunc{gl::ZERO, gl::ONE} && writeR_ && writeG_ && writeB_ && writeA_) return;
-    pixman_op_t op = PIXMAN_OP_OVER;
-    bool known = writeR_ && writeG_ && writeB_ && writeA_;
+    if (blend == BlendFunc{gl::ZERO, gl::ONE} && writeR_ && writeG_ && writeB_ && writeA_) return false;
+    p.op = PIXMAN_OP_OVER;
+    p.known = writeR_ && writeG_ && writeB_ && writeA_;
     if (blend == BlendFunc{gl::ONE, gl::ONE_MINUS_SRC_ALPHA})
-        op = PIXMAN_OP_OVER;
+        p.op = PIXMAN_OP_OVER;
     else if (blend == BlendFunc{gl::ZERO, gl::ONE_MINUS_SRC_ALPHA})
-        op = PIXMAN_OP_OUT_REVERSE;
+        p.op = PIXMAN_OP_OUT_REVERSE;
     else if (blend == BlendFunc{gl::ONE, gl::ONE})
-        op = PIXMAN_OP_ADD;
+        p.op = PIXMAN_OP_ADD;
     else
-        known = false;
+        p.known = false;
+    p.blend = blend;
     // A fully transparent source changes nothing under these three.
-    if (known && q.opacity == 0) return;
-
-    const Xf inv = inverse(toPix);
-    const double invArr[6] = {inv.a, inv.b, inv.c, inv.d, inv.tx, inv.ty};
-    Quad general = q;
-    general.blend = blend;
-
-    if (!q.texture) {
-        const uint32_t color = premultipliedColor(q.color, q.opacity);
-        if (std::fabs(toPix.b) < 1e-9 && std::fabs(toPix.c) < 1e-9) {
-            // Pixels whose centres the rectangle covers, as a GPU rasterises it.
-            x0 = std::max(0, static_cast<int>(std::ceil(minX - 0.5)));
-            x1 = std::min(t.width(), static_cast<int>(std::ceil(maxX - 0.5)));
-            y0 = std::max(0, static_cast<int>(std::ceil(minY - 0.5)));
-            y1 = std::min(t.height(), static_cast<int>(std::ceil(maxY - 0.5)));
-            if (x0 >= x1 || y0 >= y1) return;
-            setPixel(solidFill_, color);
-            if (known)
-                pixman_image_composite32(op, solidFill_, nullptr, t.image(), 0, 0, 0, 0, x0, y0, x1 - x0, y1 - y0);
-            else
-                drawGeneral(general, t, solidFill_, nullptr, 0, 0, x0, y0, x1, y1, invArr);
-            return;
-        }
-        setPixel(solidShape_, color);
-        const Xf toUnit = mul(Xf{1 / W, 0, 0, -1 / H, 0, 1}, inv);
-        pixman_transform_t pt = toPixman(toUnit);
-        pixman_image_set_transform(solidShape_, &pt);
-        if (known)
-            pixman_image_composite32(op, solidShape_, nullptr, t.image(), x0, y0, 0, 0, x0, y0, x1 - x0, y1 - y0);
-        else
-            drawGeneral(general, t, solidShape_, nullptr, x0, y0, x0, y0, x1, y1, invArr);
-        return;
-    }
+    if (p.known && q.opacity == 0) return false;
+    p.inv = inverse(toPix);
+    if (!q.texture) return true;
 
     const Texture& tex = *q.texture;
     const Rect& s = q.source;
@@ -276,50 +269,95 @@ void PixmanRenderer::drawQuad(const Quad& q) {
         ownW = s.size.height, ownH = s.size.width;
     }
     const Vec2 sc = tex.storageScale();
-    const int vx0 = static_cast<int>(std::lround(s.origin.x * sc.x));
-    const int vy0 = static_cast<int>(std::lround(s.origin.y * sc.y));
-    const int vx1 = static_cast<int>(std::lround((s.origin.x + ownW) * sc.x));
-    const int vy1 = static_cast<int>(std::lround((s.origin.y + ownH) * sc.y));
+    p.vx0 = static_cast<int>(std::lround(s.origin.x * sc.x));
+    p.vy0 = static_cast<int>(std::lround(s.origin.y * sc.y));
+    p.vx1 = static_cast<int>(std::lround((s.origin.x + ownW) * sc.x));
+    p.vy1 = static_cast<int>(std::lround((s.origin.y + ownH) * sc.y));
     // Target pixels to the view's pixels.
-    const Xf m = mul(Xf{sc.x, 0, 0, sc.y, -double(vx0), -double(vy0)}, mul(local, inv));
-
-    bool componentAlpha = false;
-    pixman_image_t* mask = tintMask(q, componentAlpha);
+    const Xf m = mul(Xf{sc.x, 0, 0, sc.y, -double(p.vx0), -double(p.vy0)}, mul(local, p.inv));
+    p.m = m;
 
     constexpr double kLinearEps = 2e-5, kShiftEps = 2e-3;
     const bool identity = std::fabs(m.a - 1) < kLinearEps && std::fabs(m.d - 1) < kLinearEps &&
                           std::fabs(m.b) < kLinearEps && std::fabs(m.c) < kLinearEps;
+    p.copy = identity && nearInt(m.tx, kShiftEps) && nearInt(m.ty, kShiftEps);
+    p.snapped = m;
+    if (p.copy) return true;
+    // Flips and quarter turns at whole-pixel offsets still land pixel on pixel.
+    const bool permutation = (isUnit(m.a, kLinearEps) && isUnit(m.d, kLinearEps) && std::fabs(m.b) < kLinearEps &&
+                              std::fabs(m.c) < kLinearEps) ||
+                             (isUnit(m.b, kLinearEps) && isUnit(m.c, kLinearEps) && std::fabs(m.a) < kLinearEps &&
+                              std::fabs(m.d) < kLinearEps);
+    const double cx = m.a * 0.5 + m.c * 0.5 + m.tx - 0.5, cy = m.b * 0.5 + m.d * 0.5 + m.ty - 0.5;
+    p.exact = permutation && nearInt(cx, kShiftEps) && nearInt(cy, kShiftEps);
+    if (p.exact) {
+        auto snap = [](double v) { return std::round(v); };
+        Xf& sn = p.snapped;
+        sn = {snap(m.a), snap(m.b), snap(m.c), snap(m.d), 0, 0};
+        sn.tx = std::round(cx) + 0.5 - (sn.a * 0.5 + sn.c * 0.5);
+        sn.ty = std::round(cy) + 0.5 - (sn.b * 0.5 + sn.d * 0.5);
+    }
+    return true;
+}
+
+void PixmanRenderer::drawQuad(const Quad& q) {
+    QuadPlan p;
+    if (!planQuad(q, p)) return;
+    RenderTarget& t = currentTarget();
+    int x0 = p.x0, y0 = p.y0, x1 = p.x1, y1 = p.y1;
+    const pixman_op_t op = p.op;
+    const bool known = p.known;
+    const double invArr[6] = {p.inv.a, p.inv.b, p.inv.c, p.inv.d, p.inv.tx, p.inv.ty};
+    Quad general = q;
+    general.blend = p.blend;
+
+    if (!q.texture) {
+        const uint32_t color = premultipliedColor(q.color, q.opacity);
+        if (std::fabs(p.toPix.b) < 1e-9 && std::fabs(p.toPix.c) < 1e-9) {
+            // Pixels whose centres the rectangle covers, as a GPU rasterises it.
+            x0 = std::max(0, static_cast<int>(std::ceil(p.minX - 0.5)));
+            x1 = std::min(t.width(), static_cast<int>(std::ceil(p.maxX - 0.5)));
+            y0 = std::max(0, static_cast<int>(std::ceil(p.minY - 0.5)));
+            y1 = std::min(t.height(), static_cast<int>(std::ceil(p.maxY - 0.5)));
+            if (x0 >= x1 || y0 >= y1) return;
+            setPixel(solidFill_, color);
+            if (known)
+                pixman_image_composite32(op, solidFill_, nullptr, t.image(), 0, 0, 0, 0, x0, y0, x1 - x0, y1 - y0);
+            else
+                drawGeneral(general, t, solidFill_, nullptr, 0, 0, x0, y0, x1, y1, invArr);
+            return;
+        }
+        setPixel(solidShape_, color);
+        const Xf toUnit = mul(Xf{1 / q.size.width, 0, 0, -1 / q.size.height, 0, 1}, p.inv);
+        pixman_transform_t pt = toPixman(toUnit);
+        pixman_image_set_transform(solidShape_, &pt);
+        if (known)
+            pixman_image_composite32(op, solidShape_, nullptr, t.image(), x0, y0, 0, 0, x0, y0, x1 - x0, y1 - y0);
+        else
+            drawGeneral(general, t, solidShape_, nullptr, x0, y0, x0, y0, x1, y1, invArr);
+        return;
+    }
+
+    const Texture& tex = *q.texture;
+    bool componentAlpha = false;
+    pixman_image_t* mask = tintMask(q, componentAlpha);
     pixman_image_t* src = nullptr;
     int srcX = x0, srcY = y0;
-    if (identity && nearInt(m.tx, kShiftEps) && nearInt(m.ty, kShiftEps)) {
+    if (p.copy) {
         // The common case: a 1:1 copy, no filtering. Clip to the view as well.
-        src = tex.view(vx0, vy0, vx1 - vx0, vy1 - vy0, false);
+        src = tex.view(p.vx0, p.vy0, p.vx1 - p.vx0, p.vy1 - p.vy0, false);
         if (!src) return;
-        const int dx = static_cast<int>(std::lround(m.tx)), dy = static_cast<int>(std::lround(m.ty));
+        const int dx = static_cast<int>(std::lround(p.m.tx)), dy = static_cast<int>(std::lround(p.m.ty));
         x0 = std::max(x0, -dx), y0 = std::max(y0, -dy);
         x1 = std::min(x1, pixman_image_get_width(src) - dx), y1 = std::min(y1, pixman_image_get_height(src) - dy);
         if (x0 >= x1 || y0 >= y1) return;
         srcX = x0 + dx, srcY = y0 + dy;
     } else {
-        src = tex.view(vx0, vy0, vx1 - vx0, vy1 - vy0, true);
+        src = tex.view(p.vx0, p.vy0, p.vx1 - p.vx0, p.vy1 - p.vy0, true);
         if (!src) return;
-        // Flips and quarter turns at whole-pixel offsets still land pixel on pixel.
-        const bool permutation = (isUnit(m.a, kLinearEps) && isUnit(m.d, kLinearEps) && std::fabs(m.b) < kLinearEps &&
-                                  std::fabs(m.c) < kLinearEps) ||
-                                 (isUnit(m.b, kLinearEps) && isUnit(m.c, kLinearEps) && std::fabs(m.a) < kLinearEps &&
-                                  std::fabs(m.d) < kLinearEps);
-        const double cx = m.a * 0.5 + m.c * 0.5 + m.tx - 0.5, cy = m.b * 0.5 + m.d * 0.5 + m.ty - 0.5;
-        const bool exact = permutation && nearInt(cx, kShiftEps) && nearInt(cy, kShiftEps);
-        Xf snapped = m;
-        if (exact) {
-            auto snap = [](double v) { return std::round(v); };
-            snapped = {snap(m.a), snap(m.b), snap(m.c), snap(m.d), 0, 0};
-            snapped.tx = std::round(cx) + 0.5 - (snapped.a * 0.5 + snapped.c * 0.5);
-            snapped.ty = std::round(cy) + 0.5 - (snapped.b * 0.5 + snapped.d * 0.5);
-        }
-        pixman_transform_t pt = toPixman(snapped);
+        pixman_transform_t pt = toPixman(p.snapped);
         pixman_image_set_transform(src, &pt);
-        pixman_image_set_filter(src, exact ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_filter(src, p.exact ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
     }
 
     const int w = x1 - x0, h = y1 - y0;
@@ -333,6 +371,196 @@ void PixmanRenderer::drawQuad(const Quad& q) {
         ensureScratch(t.width(), t.height());
         pixman_image_composite32(PIXMAN_OP_SRC, src, mask, scratch_, srcX, srcY, 0, 0, x0, y0, w, h);
         pixman_image_composite32(op, scratch_, nullptr, t.image(), x0, y0, 0, 0, x0, y0, w, h);
+    }
+}
+
+namespace {
+
+// pixman's arithmetic, written out so that a quad blended here comes out as the same
+// composite would: x·a/255 rounded, two channels at a time.
+inline uint32_t mulPair(uint32_t x, uint32_t a) {  // x: two channels at bits 0 and 16
+    uint32_t t = (x & 0x00ff00ffu) * a + 0x00800080u;
+    return ((t + ((t >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+}
+inline uint32_t mulAll(uint32_t x, uint32_t a) { return mulPair(x, a) | (mulPair(x >> 8, a) << 8); }
+inline uint32_t addPair(uint32_t x, uint32_t y) {  // saturating
+    uint32_t t = (x & 0x00ff00ffu) + (y & 0x00ff00ffu);
+    t |= 0x01000100u - ((t >> 8) & 0x00010001u);
+    return t & 0x00ff00ffu;
+}
+inline uint32_t addAll(uint32_t x, uint32_t y) { return addPair(x, y) | (addPair(x >> 8, y >> 8) << 8); }
+// Each channel times the same channel of a premultiplied colour (a component-alpha mask).
+inline uint32_t mulChannels(uint32_t x, uint32_t c) {
+    auto one = [](uint32_t v, uint32_t w) {
+        const uint32_t t = (v & 0xff) * (w & 0xff) + 0x80;
+        return (t + (t >> 8)) >> 8;
+    };
+    return one(x, c) | (one(x >> 8, c >> 8) << 8) | (one(x >> 16, c >> 16) << 16) | (one(x >> 24, c >> 24) << 24);
+}
+
+// pixman's bilinear filter: 7-bit weights, the four products summed, then truncated.
+inline uint32_t bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, unsigned wx, unsigned wy) {
+    const uint64_t w00 = (128 - wx) * (128 - wy), w01 = wx * (128 - wy), w10 = (128 - wx) * wy, w11 = wx * wy;
+    // Blue and red, then green and alpha, 32 bits apart so that no sum spills over.
+    auto br64 = [](uint32_t p) { return uint64_t(p & 0xff) | (uint64_t(p & 0x00ff0000u) << 16); };
+    auto ga64 = [](uint32_t p) { return uint64_t((p >> 8) & 0xff) | (uint64_t(p & 0xff000000u) << 8); };
+    const uint64_t lo = br64(tl) * w00 + br64(tr) * w01 + br64(bl) * w10 + br64(br) * w11;
+    const uint64_t hi = ga64(tl) * w00 + ga64(tr) * w01 + ga64(bl) * w10 + ga64(br) * w11;
+    return uint32_t((lo >> 14) & 0xff) | (uint32_t((lo >> 46) & 0xff) << 16) | (uint32_t((hi >> 14) & 0xff) << 8) |
+           (uint32_t((hi >> 46) & 0xff) << 24);
+}
+
+struct Sampler {
+    const uint32_t* bits;  // the view's first pixel
+    int stride;            // in pixels
+    int w, h;
+    uint32_t fill;  // or-ed into every texel (opaque formats keep no alpha)
+    uint32_t at(int x, int y) const {
+        return (x < 0 || y < 0 || x >= w || y >= h) ? 0 : bits[static_cast<size_t>(y) * stride + x] | fill;
+    }
+};
+
+// One quad sampled bilinearly through the plan's mapping, tinted and blended in a single
+// pass: what the tinting composite into scratch and the blending composite after it do,
+// pixel for pixel, without their setup or the trip through scratch.
+template <pixman_op_t op, bool tinted>
+void blendFiltered(const Sampler& s, const pixman_transform_t& pt, uint32_t tint, uint32_t* dst, int dstStride, int x0,
+                   int y0, int x1, int y1) {
+    const int64_t a = pt.matrix[0][0], c = pt.matrix[0][1], tx = pt.matrix[0][2];
+    const int64_t b = pt.matrix[1][0], d = pt.matrix[1][1], ty = pt.matrix[1][2];
+#if defined(__SSE2__)
+    const __m128i tint16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(tint)), _mm_setzero_si128());
+#endif
+    // Texel positions whose filter footprint can reach the view: [-1, w) by [-1, h).
+    const double lo = -1.0, hiX = s.w, hiY = s.h;
+    for (int y = y0; y < y1; ++y) {
+        // The row's first sample point, exactly as pixman transforms a pixel centre.
+        const int64_t X = (int64_t(x0) << 16) + 0x8000, Y = (int64_t(y) << 16) + 0x8000;
+        int64_t u = (a * X + c * Y + tx * 65536 + 0x8000) >> 16;
+        int64_t v = (b * X + d * Y + ty * 65536 + 0x8000) >> 16;
+        // Skip the stretch of the row that samples nothing but transparency (a turned
+        // square leaves much of its bounds empty); a pixel to spare on either side.
+        int from = x0, to = x1;
+        auto clipRange = [&](int64_t start, int64_t step, double limitHi) {
+            const double s0 = (start - 0x8000) / 65536.0, ds = step / 65536.0;
+            if (ds == 0) {
+                if (s0 < lo || s0 >= limitHi) to = from;
+                return;
+            }
+            double k0 = (lo - s0) / ds, k1 = (limitHi - s0) / ds;
+            if (k0 > k1) std::swap(k0, k1);
+            k0 = std::clamp(k0, -1e6, 1e6), k1 = std::clamp(k1, -1e6, 1e6);
+            from = std::max(from, x0 + static_cast<int>(std::floor(k0)) - 1);
+            to = std::min(to, x0 + static_cast<int>(std::ceil(k1)) + 1);
+        };
+        clipRange(u, a, hiX);
+        clipRange(v, b, hiY);
+        if (from >= to) continue;
+        u += a * (from - x0), v += b * (from - x0);
+        uint32_t* row = dst + static_cast<size_t>(y) * dstStride;
+        // Locals: the stores into the target would otherwise make the compiler reload them.
+        const uint32_t* const bits = s.bits;
+        const size_t stride = static_cast<size_t>(s.stride);
+        const unsigned lastX = static_cast<unsigned>(s.w - 1), lastY = static_cast<unsigned>(s.h - 1);
+        const uint32_t fill = s.fill;
+        for (int x = from; x < to; ++x, u += a, v += b) {
+            const int64_t su = u - 0x8000, sv = v - 0x8000;
+            const int ix = static_cast<int>(su >> 16), iy = static_cast<int>(sv >> 16);
+            uint32_t tl, tr, bl, br;
+            if (static_cast<unsigned>(ix) < lastX && static_cast<unsigned>(iy) < lastY) {
+                const uint32_t* p = bits + static_cast<size_t>(iy) * stride + ix;
+                tl = p[0] | fill, tr = p[1] | fill, bl = p[stride] | fill, br = p[stride + 1] | fill;
+            } else {
+                if (ix < -1 || iy < -1 || ix > int(lastX) || iy > int(lastY)) continue;
+                tl = s.at(ix, iy), tr = s.at(ix + 1, iy), bl = s.at(ix, iy + 1), br = s.at(ix + 1, iy + 1);
+            }
+            if ((tl | tr | bl | br) == 0) continue;
+            const unsigned wx = static_cast<unsigned>(su >> 9) & 0x7f, wy = static_cast<unsigned>(sv >> 9) & 0x7f;
+            uint32_t& dp = row[x];
+#if defined(__SSE2__)
+            // The same sums in 16-bit lanes: top and bottom rows weighted, then left and
+            // right pairs multiplied and added in 32 bits, as pixman's own vector code does.
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i top = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(tl)), _mm_cvtsi32_si128(int(tr))), zero);
+            const __m128i bot = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(bl)), _mm_cvtsi32_si128(int(br))), zero);
+            const __m128i vert = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(128 - wy))),
+                                               _mm_mullo_epi16(bot, _mm_set1_epi16(short(wy))));
+            const __m128i pairs = _mm_unpacklo_epi16(vert, _mm_srli_si128(vert, 8));
+            const __m128i wxs = _mm_set1_epi32(int((wx << 16) | (128 - wx)));
+            __m128i px16 = _mm_srli_epi32(_mm_madd_epi16(pairs, wxs), 14);
+            px16 = _mm_packs_epi32(px16, px16);  // b g r a, 16 bits each
+            auto mulRound = [](__m128i x, __m128i m) {
+                __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, m), _mm_set1_epi16(0x80));
+                return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+            };
+            if constexpr (tinted) px16 = mulRound(px16, tint16);
+            const __m128i src = _mm_packus_epi16(px16, px16);
+            if constexpr (op == PIXMAN_OP_ADD) {
+                dp = uint32_t(_mm_cvtsi128_si32(_mm_adds_epu8(src, _mm_cvtsi32_si128(int(dp)))));
+            } else {
+                const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), _mm_shufflelo_epi16(px16, 0xff));
+                const __m128i d = mulRound(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(dp)), zero), ia);
+                const __m128i kept = _mm_packus_epi16(d, d);
+                dp = uint32_t(_mm_cvtsi128_si32(op == PIXMAN_OP_OVER ? _mm_adds_epu8(src, kept) : kept));
+            }
+#else
+            uint32_t px = bilinear(tl, tr, bl, br, wx, wy);
+            if constexpr (tinted) px = mulChannels(px, tint);
+            if constexpr (op == PIXMAN_OP_ADD)
+                dp = addAll(px, dp);
+            else if constexpr (op == PIXMAN_OP_OVER)
+                dp = addAll(px, mulAll(dp, 255 - (px >> 24)));
+            else
+                dp = mulAll(dp, 255 - (px >> 24));
+#endif
+        }
+    }
+}
+
+using BlendFiltered = void (*)(const Sampler&, const pixman_transform_t&, uint32_t, uint32_t*, int, int, int, int, int);
+BlendFiltered blendFilteredFor(pixman_op_t op, bool tinted) {
+    switch (op) {
+        case PIXMAN_OP_ADD: return tinted ? blendFiltered<PIXMAN_OP_ADD, true> : blendFiltered<PIXMAN_OP_ADD, false>;
+        case PIXMAN_OP_OVER: return tinted ? blendFiltered<PIXMAN_OP_OVER, true> : blendFiltered<PIXMAN_OP_OVER, false>;
+        default:
+            return tinted ? blendFiltered<PIXMAN_OP_OUT_REVERSE, true> : blendFiltered<PIXMAN_OP_OUT_REVERSE, false>;
+    }
+}
+
+}  // namespace
+
+void PixmanRenderer::drawQuads(const Quad* quads, size_t count) {
+    if (!quads) return;
+    RenderTarget& t = currentTarget();
+    for (size_t i = 0; i < count; ++i) {
+        const Quad& q = quads[i];
+        QuadPlan p;
+        if (!q.texture) {
+            drawQuad(q);
+            continue;
+        }
+        if (!planQuad(q, p)) continue;
+        // Copies and pixel-exact turns are pixman's cheapest composites already; other
+        // blend pairs and colour masks need the exact per-pixel blend.
+        if (!p.known || p.copy || p.exact) {
+            drawQuad(q);
+            continue;
+        }
+        const Texture& tex = *q.texture;
+        const int sw = tex.storedWidth(), sh = tex.storedHeight();
+        // The view, clipped to the stored pixels as Texture::view clips it.
+        const int vx = std::clamp(p.vx0, 0, sw), vy = std::clamp(p.vy0, 0, sh);
+        const int vw = std::clamp(p.vx1 - p.vx0, 0, sw - vx), vh = std::clamp(p.vy1 - p.vy0, 0, sh - vy);
+        if (vw == 0 || vh == 0) continue;
+        pixman_image_t* img = tex.storedImage();
+        const int stride = pixman_image_get_stride(img) / 4;
+        Sampler s{reinterpret_cast<const uint32_t*>(pixman_image_get_data(img)) + static_cast<size_t>(vy) * stride + vx,
+                  stride, vw, vh, PIXMAN_FORMAT_A(pixman_image_get_format(img)) ? 0u : 0xff000000u};
+        const uint32_t tint = (q.color == Color3B{255, 255, 255} && q.opacity == 255)
+                                  ? 0xffffffffu
+                                  : premultipliedColor(q.color, q.opacity);
+        blendFilteredFor(p.op, tint != 0xffffffffu)(s, toPixman(p.snapped), tint, t.pixels(), t.strideBytes() / 4, p.x0,
+                                                    p.y0, p.x1, p.y1);
     }
 }
 

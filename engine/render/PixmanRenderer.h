@@ -23,6 +23,7 @@ public:
     void beginFrame() override;
     void endFrame() override;
     void drawQuad(const Quad& q) override;
+    void drawQuads(const Quad* quads, size_t count) override;
     void pushTarget(RenderTarget* target) override;
     void popTarget() override;
     void clear(Color4F c) override;
@@ -36,6 +37,9 @@ public:
     RenderTarget& currentTarget() const { return *targets_.back(); }
 
 private:
+    struct QuadPlan;
+    // False when the quad draws nothing.
+    bool planQuad(const Quad& q, QuadPlan& plan) const;
     void syncScreen();
     void drawGeneral(const Quad& q, RenderTarget& t, pixman_image_t* src, pixman_image_t* mask, int srcX,
                      int srcY, int x0, int y0, int x1, int y1, const double inv[6]);

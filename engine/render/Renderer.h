@@ -74,6 +74,12 @@ public:
     virtual void beginFrame() = 0;
     virtual void endFrame() = 0;
     virtual void drawQuad(const Quad& q) = 0;
+    // Quads drawn in order, as drawQuad one by one would draw them (to within one step
+    // per channel): particles come in hundreds a frame, and a backend can then set up
+    // once for the lot (a GPU one would send them as one vertex buffer).
+    virtual void drawQuads(const Quad* quads, size_t count) {
+        for (size_t i = 0; i < count; ++i) drawQuad(quads[i]);
+    }
     // Subsequent draws go to `target` until popTarget.
     virtual void pushTarget(RenderTarget* target) = 0;
     virtual void popTarget() = 0;

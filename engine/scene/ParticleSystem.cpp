@@ -79,6 +79,7 @@ void ParticleSystem::init(const ParticleDescription& d, const std::string& sourc
     rate_ = d_.effectiveEmissionRate();
     random_.reseed(engineRandom().next());
     particles_.reserve(static_cast<size_t>(std::min(d_.maxParticles, 4096)));
+    batch_.reserve(particles_.capacity());
     setPosition(d_.sourcePosition);
     if (d_.maxParticles > 0) loadTexture(source);
     scheduleUpdate();
@@ -259,6 +260,7 @@ void ParticleSystem::draw(Renderer& r, const AffineTransform& nodeToWorld) {
     // Our textures are premultiplied: a source factor of SRC_ALPHA would apply alpha twice.
     q.blend = d_.blend;
     if (q.blend.src == gl::SRC_ALPHA) q.blend.src = gl::ONE;
+    batch_.clear();
     for (const Particle& p : particles_) {
         if (p.size <= 0 || p.color.a <= 0) continue;
         const Vec2 at = toLocal.apply(p.origin) + p.pos;
@@ -272,8 +274,9 @@ void ParticleSystem::draw(Renderer& r, const AffineTransform& nodeToWorld) {
                    static_cast<uint8_t>(std::lround(clamp01(p.color.b) * 255))};
         q.opacity = static_cast<uint8_t>(std::lround(clamp01(p.color.a) * 255));
         if (q.opacity == 0) continue;
-        r.drawQuad(q);
+        batch_.push_back(q);
     }
+    r.drawQuads(batch_.data(), batch_.size());
 }
 
 }  // namespace tw

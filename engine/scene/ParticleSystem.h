@@ -106,6 +106,8 @@ private:
     std::string file_;
     RefPtr<Texture> texture_;
     std::vector<Particle> particles_;
+    // The quads of the last draw, kept so that drawing allocates nothing once warm.
+    std::vector<Quad> batch_;
     RandomSource random_;
     float rate_ = 0;
     double emitCounter_ = 0;
