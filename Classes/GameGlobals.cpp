@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/app/Inspector.h"
+#include "engine/app/StateRegistry.h"
 
 int all_character = 1;
 int all_sound = 3;
@@ -41,7 +41,7 @@ void resetGameGlobals() {
 }
 
 void registerGameGlobals() {
-    auto& inspector = tw::Inspector::shared();
+    auto& inspector = tw::StateRegistry::shared();
     inspector.watchGlobalInt("all_character", &all_character);
     inspector.watchGlobalInt("all_sound", &all_sound);
     inspector.watchGlobalIntArray("button_enable", button_enable, 5);

@@ -19,7 +19,7 @@
 #include "ZorTimer.h"
 #include "demoClass.h"
 #include "engine/app/Director.h"
-#include "engine/app/Inspector.h"
+#include "engine/app/StateRegistry.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Language.h"
 
@@ -136,7 +136,7 @@ bool HelloWorld::init() {
 }
 
 void HelloWorld::inspect() {
-    auto& inspector = tw::Inspector::shared();
+    auto& inspector = tw::StateRegistry::shared();
     inspector.setClassName(this, "HelloWorld");
     inspector.watchNode(this, "background", &background);
     inspector.watchNode(this, "title_picture", &title_picture);

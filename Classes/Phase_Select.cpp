@@ -16,7 +16,7 @@
 #include "ZorTimer.h"
 #include "demoClass.h"
 #include "engine/app/Director.h"
-#include "engine/app/Inspector.h"
+#include "engine/app/StateRegistry.h"
 #include "engine/base/Log.h"
 #include "engine/platform/HostBridge.h"
 
@@ -100,7 +100,7 @@ bool Phase_Select::init() {
 }
 
 void Phase_Select::inspect() {
-    auto& inspector = tw::Inspector::shared();
+    auto& inspector = tw::StateRegistry::shared();
     inspector.setClassName(this, "Phase_Select");
     inspector.watchNode(this, "background", &background);
     inspector.watchNode(this, "back_button", &back_button);

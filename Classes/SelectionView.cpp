@@ -24,7 +24,7 @@
 #include "demoClass.h"
 #include "engine/actions/Animate.h"
 #include "engine/app/Director.h"
-#include "engine/app/Inspector.h"
+#include "engine/app/StateRegistry.h"
 #include "engine/base/Log.h"
 #include "engine/platform/HostBridge.h"
 #include "engine/scene/Animation.h"
@@ -168,7 +168,7 @@ bool SelectionView::init() {
 }
 
 void SelectionView::inspect() {
-    auto& inspector = tw::Inspector::shared();
+    auto& inspector = tw::StateRegistry::shared();
     inspector.setClassName(this, "SelectionView");
     inspector.watchNode(this, "background", &background);
     inspector.watchNode(this, "shelf", &shelf);

@@ -7,7 +7,7 @@
 #include "ZorSound.h"
 #include "demoClass.h"
 #include "engine/app/Director.h"
-#include "engine/app/Inspector.h"
+#include "engine/app/StateRegistry.h"
 #include "engine/base/Log.h"
 #include "engine/input/Touch.h"
 
@@ -59,7 +59,7 @@ bool SplashActivity::init() {
 }
 
 void SplashActivity::inspect() {
-    auto& inspector = tw::Inspector::shared();
+    auto& inspector = tw::StateRegistry::shared();
     inspector.setClassName(this, "SplashActivity");
     inspector.watchNode(this, "splash_picture", &splash_picture);
     inspector.watchNode(this, "play_picture", &play_picture);

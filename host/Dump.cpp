@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "engine/app/Director.h"
-#include "engine/app/Inspector.h"
+#include "engine/app/StateRegistry.h"
 #include "engine/app/TransitionScene.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/platform/Settings.h"
@@ -84,8 +84,8 @@ json_t* jrect(const Rect& r) {
     return a;
 }
 
-json_t* jwatch(const Inspector::Watch& w) {
-    using K = Inspector::Kind;
+json_t* jwatch(const StateRegistry::Watch& w) {
+    using K = StateRegistry::Kind;
     switch (w.kind) {
         case K::Int:
             return json_integer(w.intAt(0));
@@ -116,11 +116,11 @@ using NameMap = std::unordered_map<const Node*, std::string>;
 // tree order and the first name given to a node wins, so names do not depend on the
 // registry's own order.
 void collectMemberNames(const Node* node, NameMap& names) {
-    if (const auto* owner = Inspector::shared().owner(node)) {
+    if (const auto* owner = StateRegistry::shared().owner(node)) {
         for (const auto& w : owner->watches) {
-            if (w.kind == Inspector::Kind::Node) {
+            if (w.kind == StateRegistry::Kind::Node) {
                 if (Node* n = w.nodeAt(0)) names.emplace(n, w.name);
-            } else if (w.kind == Inspector::Kind::NodeArray) {
+            } else if (w.kind == StateRegistry::Kind::NodeArray) {
                 for (size_t i = 0; i < w.count; ++i)
                     if (Node* n = w.nodeAt(i)) names.emplace(n, w.name + "[" + std::to_string(i) + "]");
             }
@@ -130,7 +130,7 @@ void collectMemberNames(const Node* node, NameMap& names) {
 }
 
 std::string segment(const Node* node, size_t index, const NameMap& names) {
-    if (const std::string* cls = Inspector::shared().className(node)) return *cls;
+    if (const std::string* cls = StateRegistry::shared().className(node)) return *cls;
     if (auto it = names.find(node); it != names.end()) return it->second;
     if (!node->name().empty()) return node->name();
     return std::string(node->typeName()) + "#" + std::to_string(index);
@@ -185,10 +185,10 @@ json_t* describeScene(const Scene* scene) {
 
 json_t* describeState(const Node* layer) {
     json_t* state = json_object();
-    const auto* owner = layer ? Inspector::shared().owner(layer) : nullptr;
+    const auto* owner = layer ? StateRegistry::shared().owner(layer) : nullptr;
     if (!owner) return state;
     for (const auto& w : owner->watches) {
-        using K = Inspector::Kind;
+        using K = StateRegistry::Kind;
         if (w.kind == K::Int || w.kind == K::Float || w.kind == K::Bool)
             json_object_set_new(state, w.name.c_str(), jwatch(w));
     }
@@ -222,7 +222,7 @@ Scene* shownScene() {
 
 Node* sceneLayer(Scene* scene) {
     if (!scene) return nullptr;
-    auto& inspector = Inspector::shared();
+    auto& inspector = StateRegistry::shared();
     if (inspector.className(scene)) return scene;
     for (Node* c : scene->children())
         if (inspector.className(c)) return c;
@@ -238,7 +238,7 @@ std::string makeDump(double time, uint64_t frame, const std::vector<Event>& even
     Scene* scene = shownScene();
     Node* layer = sceneLayer(scene);
     if (layer) {
-        const std::string* cls = Inspector::shared().className(layer);
+        const std::string* cls = StateRegistry::shared().className(layer);
         json_object_set_new(o, "scene", cls ? jstring(*cls) : json_string(layer->typeName()));
     } else {
         json_object_set_new(o, "scene", json_null());
@@ -257,7 +257,7 @@ std::string makeDump(double time, uint64_t frame, const std::vector<Event>& even
     }
 
     json_t* globals = json_object();
-    for (const auto& w : Inspector::shared().globals())
+    for (const auto& w : StateRegistry::shared().globals())
         json_object_set_new(globals, w.name.c_str(), jwatch(w));
     json_object_set_new(o, "globals", globals);
     json_object_set_new(o, "state", describeState(layer));

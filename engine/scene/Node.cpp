@@ -8,7 +8,7 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/actions/grid/NodeGrid.h"
 #include "engine/app/Director.h"
-#include "engine/app/Inspector.h"
+#include "engine/app/StateRegistry.h"
 #include "engine/app/Scheduler.h"
 #include "engine/base/Log.h"
 
@@ -29,7 +29,7 @@ Node* Node::create() {
 Node::Node() = default;
 
 Node::~Node() {
-    Inspector::nodeDestroyed(this);
+    StateRegistry::nodeDestroyed(this);
     // A node may die with schedules or actions left (it was never cleaned up).
     if (Director::exists()) {
         scheduler().unscheduleAll(this);

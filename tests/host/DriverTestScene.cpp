@@ -5,7 +5,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/app/Director.h"
 #include "engine/app/HostHooks.h"
-#include "engine/app/Inspector.h"
+#include "engine/app/StateRegistry.h"
 #include "engine/app/TransitionScene.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Log.h"
@@ -31,7 +31,7 @@ DriverTestLayer* DriverTestLayer::create() {
 }
 
 void DriverTestLayer::build() {
-    auto& inspector = Inspector::shared();
+    auto& inspector = StateRegistry::shared();
     inspector.setClassName(this, "DriverTestLayer");
 
     panel = ColorLayer::create(Color4B{0, 0, 255, 128}, 100, 50);
@@ -99,15 +99,15 @@ Scene* DriverTestOther::scene() {
     Scene* s = Scene::create();
     auto* l = new DriverTestOther();
     l->autorelease();
-    Inspector::shared().setClassName(l, "DriverTestOther");
-    Inspector::shared().watchInt(l, "visits", &l->visits);
+    StateRegistry::shared().setClassName(l, "DriverTestOther");
+    StateRegistry::shared().watchInt(l, "visits", &l->visits);
     s->addChild(l);
     return s;
 }
 
 bool DriverTestApp::applicationDidFinishLaunching() {
     g_driverTest = DriverTestGlobals{};
-    auto& inspector = Inspector::shared();
+    auto& inspector = StateRegistry::shared();
     inspector.watchGlobalInt("requests", &g_driverTest.requests);
     inspector.watchGlobalFloat("scale_pixels", &g_driverTest.scalePixels);
     inspector.watchGlobalBool("ad_available", &g_driverTest.adAvailable);
@@ -158,10 +158,10 @@ void DriverTestApp::applicationWillEnterForeground() {
 
 DriverTestApp::~DriverTestApp() {
     HostHooks::shared().clear();
-    Inspector::shared().unwatchGlobal("requests");
-    Inspector::shared().unwatchGlobal("scale_pixels");
-    Inspector::shared().unwatchGlobal("ad_available");
-    Inspector::shared().unwatchGlobal("tasks");
+    StateRegistry::shared().unwatchGlobal("requests");
+    StateRegistry::shared().unwatchGlobal("scale_pixels");
+    StateRegistry::shared().unwatchGlobal("ad_available");
+    StateRegistry::shared().unwatchGlobal("tasks");
 }
 
 }  // namespace tw::test

@@ -9,7 +9,7 @@
 #include "Classes/GameGlobals.h"
 #include "engine/app/Director.h"
 #include "engine/app/HostOptions.h"
-#include "engine/app/Inspector.h"
+#include "engine/app/StateRegistry.h"
 #include "engine/app/TransitionScene.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/recording/RecordingAudioPlayer.h"
@@ -82,7 +82,7 @@ protected:
     }
     std::string shownName() const {
         tw::Node* l = shownLayer();
-        const std::string* name = l ? tw::Inspector::shared().className(l) : nullptr;
+        const std::string* name = l ? tw::StateRegistry::shared().className(l) : nullptr;
         return name ? *name : "";
     }
     const tw::TransitionScene* transition() const {

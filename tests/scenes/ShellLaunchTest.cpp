@@ -5,7 +5,7 @@
 #include "AppEntryPoints.h"
 #include "ScreenFit.h"
 #include "ShellFixture.h"
-#include "engine/app/Inspector.h"
+#include "engine/app/StateRegistry.h"
 #include "engine/scene/Layer.h"
 
 namespace shell::test {
@@ -28,12 +28,12 @@ TEST_F(ShellTest, LaunchSetsGlobalsWindowAndFrameRateAndRunsTheSplash) {
     EXPECT_FLOAT_EQ(tw::AudioPlayer::shared().musicVolume(), 0.5f);
     EXPECT_FALSE(tw::AudioPlayer::shared().isMusicPlaying());
     ASSERT_NE(runningLayer(), nullptr);
-    ASSERT_NE(tw::Inspector::shared().className(runningLayer()), nullptr);
-    EXPECT_EQ(*tw::Inspector::shared().className(runningLayer()), "SplashActivity");
+    ASSERT_NE(tw::StateRegistry::shared().className(runningLayer()), nullptr);
+    EXPECT_EQ(*tw::StateRegistry::shared().className(runningLayer()), "SplashActivity");
 
     // The dump shows every global under its own name.
     std::vector<std::string> names;
-    for (auto& w : tw::Inspector::shared().globals()) names.push_back(w.name);
+    for (auto& w : tw::StateRegistry::shared().globals()) names.push_back(w.name);
     for (const char* n : {"all_character", "all_sound", "button_enable", "button_enable2", "button_enable3",
                           "ScalePixels", "IsScaleWithAnimation", "getposX", "getposY"})
         EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
@@ -207,7 +207,7 @@ TEST_F(ShellTest, FirstSurfaceOfTheProcessLaunchesTheGameItself) {
     EXPECT_EQ(tw::Director::instance().winSize().width, 320);
     EXPECT_EQ(tw::Director::instance().winSize().height, 480);
     ASSERT_NE(runningLayer(), nullptr);
-    EXPECT_EQ(*tw::Inspector::shared().className(runningLayer()), "SplashActivity");
+    EXPECT_EQ(*tw::StateRegistry::shared().className(runningLayer()), "SplashActivity");
 }
 
 }  // namespace

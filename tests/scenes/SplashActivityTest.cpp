@@ -4,7 +4,7 @@
 #include "ShellFixture.h"
 #include "SplashActivity.h"
 #include "ZorImage.h"
-#include "engine/app/Inspector.h"
+#include "engine/app/StateRegistry.h"
 #include "engine/input/KeypadDispatcher.h"
 
 namespace shell::test {
@@ -21,7 +21,7 @@ protected:
     }
     std::string sceneClass() const {
         tw::Node* layer = runningLayer();
-        const std::string* name = layer ? tw::Inspector::shared().className(layer) : nullptr;
+        const std::string* name = layer ? tw::StateRegistry::shared().className(layer) : nullptr;
         return name ? *name : "";
     }
     SplashActivity* splash = nullptr;

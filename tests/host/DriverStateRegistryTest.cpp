@@ -3,17 +3,17 @@
 #include <jansson.h>
 
 #include "DriverTestSupport.h"
-#include "engine/app/Inspector.h"
+#include "engine/app/StateRegistry.h"
 #include "host/Dump.h"
 #include "support/EngineFixture.h"
 
 namespace tw::test {
 namespace {
 
-class InspectorDumpTest : public EngineTest {
+class StateRegistryDumpTest : public EngineTest {
 protected:
     void TearDown() override {
-        Inspector::shared().clear();
+        StateRegistry::shared().clear();
         EngineTest::TearDown();
     }
     Json dump() {
@@ -38,8 +38,8 @@ struct Screen : Layer {
     }
 };
 
-TEST_F(InspectorDumpTest, MembersAppearUnderTheirNamesAndFollowReassignment) {
-    auto& in = Inspector::shared();
+TEST_F(StateRegistryDumpTest, MembersAppearUnderTheirNamesAndFollowReassignment) {
+    auto& in = StateRegistry::shared();
     Screen* screen = Screen::make();
     scene()->addChild(screen);
     in.setClassName(screen, "Screen");
@@ -85,8 +85,8 @@ TEST_F(InspectorDumpTest, MembersAppearUnderTheirNamesAndFollowReassignment) {
     EXPECT_NE(nodeAt(after.get(), "Screen/holder/current/row[1]"), nullptr);
 }
 
-TEST_F(InspectorDumpTest, EntriesOfADestroyedOwnerVanishAndDanglingMembersAreHarmless) {
-    auto& in = Inspector::shared();
+TEST_F(StateRegistryDumpTest, EntriesOfADestroyedOwnerVanishAndDanglingMembersAreHarmless) {
+    auto& in = StateRegistry::shared();
     Screen* screen = Screen::make();
     screen->retain();
     in.setClassName(screen, "Screen");
@@ -106,8 +106,8 @@ TEST_F(InspectorDumpTest, EntriesOfADestroyedOwnerVanishAndDanglingMembersAreHar
     EXPECT_EQ(in.className(address), nullptr);
 }
 
-TEST_F(InspectorDumpTest, GlobalsKeepTheirOrderAndRegisteringANameAgainReplacesIt) {
-    auto& in = Inspector::shared();
+TEST_F(StateRegistryDumpTest, GlobalsKeepTheirOrderAndRegisteringANameAgainReplacesIt) {
+    auto& in = StateRegistry::shared();
     int character = 1;
     int tasks[5] = {0, 2, 5, 0, 0};
     float pixels = 100;

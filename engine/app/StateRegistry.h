@@ -21,7 +21,7 @@ namespace tw {
 
 class Node;
 
-class Inspector {
+class StateRegistry {
 public:
     enum class Kind { Int, Float, Bool, IntArray, FloatArray, Node, NodeArray };
 
@@ -46,7 +46,7 @@ public:
         std::vector<Watch> watches;  // in registration order
     };
 
-    static Inspector& shared();
+    static StateRegistry& shared();
 
     // The class name a layer (or any node) shows in dumps and paths.
     void setClassName(Node* node, std::string name);
@@ -88,7 +88,7 @@ public:
     void clear();
 
 private:
-    Inspector() = default;
+    StateRegistry() = default;
     template <class T>
     static Watch nodeWatch(const char* name, T** slot, size_t count, Kind kind = Kind::Node) {
         Watch w{name, kind, slot, count};

@@ -1,4 +1,4 @@
-#include "engine/app/Inspector.h"
+#include "engine/app/StateRegistry.h"
 
 #include <algorithm>
 
@@ -6,27 +6,27 @@
 
 namespace tw {
 namespace {
-Inspector* g_inspector = nullptr;
+StateRegistry* g_inspector = nullptr;
 }
 
-Inspector& Inspector::shared() {
+StateRegistry& StateRegistry::shared() {
     // Never destroyed: nodes freed during static destruction still report to it.
-    if (!g_inspector) g_inspector = new Inspector();
+    if (!g_inspector) g_inspector = new StateRegistry();
     return *g_inspector;
 }
 
-void Inspector::setClassName(Node* node, std::string name) {
+void StateRegistry::setClassName(Node* node, std::string name) {
     if (!node) return;
     owners_[node].className = std::move(name);
 }
 
-const std::string* Inspector::className(const Node* node) const {
+const std::string* StateRegistry::className(const Node* node) const {
     auto it = owners_.find(node);
     if (it == owners_.end() || it->second.className.empty()) return nullptr;
     return &it->second.className;
 }
 
-void Inspector::put(std::vector<Watch>& list, Watch w) {
+void StateRegistry::put(std::vector<Watch>& list, Watch w) {
     auto same = std::find_if(list.begin(), list.end(), [&](const Watch& o) { return o.name == w.name; });
     if (same != list.end())
         *same = std::move(w);
@@ -34,54 +34,54 @@ void Inspector::put(std::vector<Watch>& list, Watch w) {
         list.push_back(std::move(w));
 }
 
-void Inspector::add(Node* owner, Watch w) {
+void StateRegistry::add(Node* owner, Watch w) {
     if (!owner || !w.slot) {
-        logError("Inspector: \"%s\" was registered without %s; ignored", w.name.c_str(),
+        logError("StateRegistry: \"%s\" was registered without %s; ignored", w.name.c_str(),
                  owner ? "a variable" : "an owner");
         return;
     }
     put(owners_[owner].watches, std::move(w));
 }
 
-void Inspector::watchInt(Node* owner, const char* name, int* value) { add(owner, {name, Kind::Int, value}); }
-void Inspector::watchFloat(Node* owner, const char* name, float* value) {
+void StateRegistry::watchInt(Node* owner, const char* name, int* value) { add(owner, {name, Kind::Int, value}); }
+void StateRegistry::watchFloat(Node* owner, const char* name, float* value) {
     add(owner, {name, Kind::Float, value});
 }
-void Inspector::watchBool(Node* owner, const char* name, bool* value) {
+void StateRegistry::watchBool(Node* owner, const char* name, bool* value) {
     add(owner, {name, Kind::Bool, value});
 }
 
-void Inspector::watchGlobalInt(const char* name, int* value) {
+void StateRegistry::watchGlobalInt(const char* name, int* value) {
     if (value) put(globals_, {name, Kind::Int, value});
 }
-void Inspector::watchGlobalFloat(const char* name, float* value) {
+void StateRegistry::watchGlobalFloat(const char* name, float* value) {
     if (value) put(globals_, {name, Kind::Float, value});
 }
-void Inspector::watchGlobalBool(const char* name, bool* value) {
+void StateRegistry::watchGlobalBool(const char* name, bool* value) {
     if (value) put(globals_, {name, Kind::Bool, value});
 }
-void Inspector::watchGlobalIntArray(const char* name, int* first, size_t count) {
+void StateRegistry::watchGlobalIntArray(const char* name, int* first, size_t count) {
     if (first) put(globals_, {name, Kind::IntArray, first, count});
 }
-void Inspector::watchGlobalFloatArray(const char* name, float* first, size_t count) {
+void StateRegistry::watchGlobalFloatArray(const char* name, float* first, size_t count) {
     if (first) put(globals_, {name, Kind::FloatArray, first, count});
 }
 
-void Inspector::unwatchGlobal(const char* name) {
+void StateRegistry::unwatchGlobal(const char* name) {
     std::erase_if(globals_, [&](const Watch& w) { return w.name == name; });
 }
 
-const Inspector::Owner* Inspector::owner(const Node* node) const {
+const StateRegistry::Owner* StateRegistry::owner(const Node* node) const {
     auto it = owners_.find(node);
     return it == owners_.end() ? nullptr : &it->second;
 }
 
-void Inspector::nodeDestroyed(const Node* node) {
+void StateRegistry::nodeDestroyed(const Node* node) {
     if (!g_inspector || g_inspector->owners_.empty()) return;
     g_inspector->owners_.erase(node);
 }
 
-void Inspector::clear() {
+void StateRegistry::clear() {
     owners_.clear();
     globals_.clear();
 }
