@@ -41,14 +41,14 @@ void resetGameGlobals() {
 }
 
 void registerGameGlobals() {
-    auto& inspector = tw::StateRegistry::shared();
-    inspector.watchGlobalInt("all_character", &all_character);
-    inspector.watchGlobalInt("all_sound", &all_sound);
-    inspector.watchGlobalIntArray("button_enable", button_enable, 5);
-    inspector.watchGlobalIntArray("button_enable2", button_enable2, 5);
-    inspector.watchGlobalIntArray("button_enable3", button_enable3, 5);
-    inspector.watchGlobalFloat("ScalePixels", &ScalePixels);
-    inspector.watchGlobalBool("IsScaleWithAnimation", &IsScaleWithAnimation);
-    inspector.watchGlobalFloat("getposX", &getposX);
-    inspector.watchGlobalFloat("getposY", &getposY);
+    auto& registry = tw::StateRegistry::shared();
+    registry.watchGlobalInt("all_character", &all_character);
+    registry.watchGlobalInt("all_sound", &all_sound);
+    registry.watchGlobalIntArray("button_enable", button_enable, 5);
+    registry.watchGlobalIntArray("button_enable2", button_enable2, 5);
+    registry.watchGlobalIntArray("button_enable3", button_enable3, 5);
+    registry.watchGlobalFloat("ScalePixels", &ScalePixels);
+    registry.watchGlobalBool("IsScaleWithAnimation", &IsScaleWithAnimation);
+    registry.watchGlobalFloat("getposX", &getposX);
+    registry.watchGlobalFloat("getposY", &getposY);
 }

@@ -136,19 +136,19 @@ bool HelloWorld::init() {
 }
 
 void HelloWorld::inspect() {
-    auto& inspector = tw::StateRegistry::shared();
-    inspector.setClassName(this, "HelloWorld");
-    inspector.watchNode(this, "background", &background);
-    inspector.watchNode(this, "title_picture", &title_picture);
-    inspector.watchNode(this, "title_frame", &title_frame);
-    inspector.watchNode(this, "play_button", &play_button);
-    inspector.watchNode(this, "play_picture", &play_picture);
-    inspector.watchNode(this, "sound_button", &sound_button);
-    inspector.watchNode(this, "sound_stand", &sound_stand);
-    inspector.watchInt(this, "jump_step", &jump_step);
-    inspector.watchInt(this, "title_busy", &title_busy);
-    inspector.watchFloat(this, "touch_point.x", &touch_point.x);
-    inspector.watchFloat(this, "touch_point.y", &touch_point.y);
+    auto& registry = tw::StateRegistry::shared();
+    registry.setClassName(this, "HelloWorld");
+    registry.watchNode(this, "background", &background);
+    registry.watchNode(this, "title_picture", &title_picture);
+    registry.watchNode(this, "title_frame", &title_frame);
+    registry.watchNode(this, "play_button", &play_button);
+    registry.watchNode(this, "play_picture", &play_picture);
+    registry.watchNode(this, "sound_button", &sound_button);
+    registry.watchNode(this, "sound_stand", &sound_stand);
+    registry.watchInt(this, "jump_step", &jump_step);
+    registry.watchInt(this, "title_busy", &title_busy);
+    registry.watchFloat(this, "touch_point.x", &touch_point.x);
+    registry.watchFloat(this, "touch_point.y", &touch_point.y);
 }
 
 // The frame squashes down and springs back while the name bobs up and settles.

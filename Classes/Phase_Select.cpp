@@ -100,14 +100,14 @@ bool Phase_Select::init() {
 }
 
 void Phase_Select::inspect() {
-    auto& inspector = tw::StateRegistry::shared();
-    inspector.setClassName(this, "Phase_Select");
-    inspector.watchNode(this, "background", &background);
-    inspector.watchNode(this, "back_button", &back_button);
-    inspector.watchNodeArray(this, "phase_buttons", phase_buttons, 5);
-    inspector.watchInt(this, "jump_step", &jump_step);
-    inspector.watchFloat(this, "touch_point.x", &touch_point.x);
-    inspector.watchFloat(this, "touch_point.y", &touch_point.y);
+    auto& registry = tw::StateRegistry::shared();
+    registry.setClassName(this, "Phase_Select");
+    registry.watchNode(this, "background", &background);
+    registry.watchNode(this, "back_button", &back_button);
+    registry.watchNodeArray(this, "phase_buttons", phase_buttons, 5);
+    registry.watchInt(this, "jump_step", &jump_step);
+    registry.watchFloat(this, "touch_point.x", &touch_point.x);
+    registry.watchFloat(this, "touch_point.y", &touch_point.y);
 }
 
 void Phase_Select::button_entry(float) {

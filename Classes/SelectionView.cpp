@@ -168,22 +168,22 @@ bool SelectionView::init() {
 }
 
 void SelectionView::inspect() {
-    auto& inspector = tw::StateRegistry::shared();
-    inspector.setClassName(this, "SelectionView");
-    inspector.watchNode(this, "background", &background);
-    inspector.watchNode(this, "shelf", &shelf);
-    inspector.watchNodeArray(this, "shelf_tools", shelf_tools, 3);
-    inspector.watchNodeArray(this, "character_buttons", character_buttons, 4);
-    inspector.watchNodeArray(this, "patient_bodies", patient_bodies, 4);
-    inspector.watchNodeArray(this, "patient_faces", patient_faces, 4);
-    inspector.watchNode(this, "back_button", &back_button);
-    inspector.watchNode(this, "star_particle", &star_particle);
-    inspector.watchInt(this, "previous_index", &previous_index);
-    inspector.watchInt(this, "current_index", &current_index);
-    inspector.watchInt(this, "swap_busy", &swap_busy);
-    inspector.watchInt(this, "jump_step", &jump_step);
-    inspector.watchFloat(this, "touch_point.x", &touch_point.x);
-    inspector.watchFloat(this, "touch_point.y", &touch_point.y);
+    auto& registry = tw::StateRegistry::shared();
+    registry.setClassName(this, "SelectionView");
+    registry.watchNode(this, "background", &background);
+    registry.watchNode(this, "shelf", &shelf);
+    registry.watchNodeArray(this, "shelf_tools", shelf_tools, 3);
+    registry.watchNodeArray(this, "character_buttons", character_buttons, 4);
+    registry.watchNodeArray(this, "patient_bodies", patient_bodies, 4);
+    registry.watchNodeArray(this, "patient_faces", patient_faces, 4);
+    registry.watchNode(this, "back_button", &back_button);
+    registry.watchNode(this, "star_particle", &star_particle);
+    registry.watchInt(this, "previous_index", &previous_index);
+    registry.watchInt(this, "current_index", &current_index);
+    registry.watchInt(this, "swap_busy", &swap_busy);
+    registry.watchInt(this, "jump_step", &jump_step);
+    registry.watchFloat(this, "touch_point.x", &touch_point.x);
+    registry.watchFloat(this, "touch_point.y", &touch_point.y);
 }
 
 void SelectionView::button_entry(float) {

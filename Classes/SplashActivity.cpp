@@ -59,16 +59,16 @@ bool SplashActivity::init() {
 }
 
 void SplashActivity::inspect() {
-    auto& inspector = tw::StateRegistry::shared();
-    inspector.setClassName(this, "SplashActivity");
-    inspector.watchNode(this, "splash_picture", &splash_picture);
-    inspector.watchNode(this, "play_picture", &play_picture);
-    inspector.watchFloat(this, "win_size.width", &win_size.width);
-    inspector.watchFloat(this, "win_size.height", &win_size.height);
-    inspector.watchFloat(this, "touch_point.x", &touch_point.x);
-    inspector.watchFloat(this, "touch_point.y", &touch_point.y);
-    inspector.watchFloat(this, "scale_x", &scale_x);
-    inspector.watchFloat(this, "scale_y", &scale_y);
+    auto& registry = tw::StateRegistry::shared();
+    registry.setClassName(this, "SplashActivity");
+    registry.watchNode(this, "splash_picture", &splash_picture);
+    registry.watchNode(this, "play_picture", &play_picture);
+    registry.watchFloat(this, "win_size.width", &win_size.width);
+    registry.watchFloat(this, "win_size.height", &win_size.height);
+    registry.watchFloat(this, "touch_point.x", &touch_point.x);
+    registry.watchFloat(this, "touch_point.y", &touch_point.y);
+    registry.watchFloat(this, "scale_x", &scale_x);
+    registry.watchFloat(this, "scale_y", &scale_y);
 }
 
 void SplashActivity::store_touch(const tw::TouchSet& touches) {

@@ -222,10 +222,10 @@ Scene* shownScene() {
 
 Node* sceneLayer(Scene* scene) {
     if (!scene) return nullptr;
-    auto& inspector = StateRegistry::shared();
-    if (inspector.className(scene)) return scene;
+    auto& registry = StateRegistry::shared();
+    if (registry.className(scene)) return scene;
     for (Node* c : scene->children())
-        if (inspector.className(c)) return c;
+        if (registry.className(c)) return c;
     return scene->children().empty() ? scene : scene->children().front();
 }
 

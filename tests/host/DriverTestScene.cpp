@@ -31,8 +31,8 @@ DriverTestLayer* DriverTestLayer::create() {
 }
 
 void DriverTestLayer::build() {
-    auto& inspector = StateRegistry::shared();
-    inspector.setClassName(this, "DriverTestLayer");
+    auto& registry = StateRegistry::shared();
+    registry.setClassName(this, "DriverTestLayer");
 
     panel = ColorLayer::create(Color4B{0, 0, 255, 128}, 100, 50);
     panel->setPosition(20, 30);
@@ -49,13 +49,13 @@ void DriverTestLayer::build() {
     addChild(badge, 2, 42);
     addChild(Node::create());
 
-    inspector.watchNode(this, "panel", &panel);
-    inspector.watchNode(this, "badge", &badge);
-    inspector.watchNodeArray(this, "dots", dots, 2);
-    inspector.watchInt(this, "ticks", &ticks);
-    inspector.watchFloat(this, "clock", &clock);
-    inspector.watchInt(this, "draw", &draw);
-    inspector.watchInt(this, "touches_seen", &touchesSeen);
+    registry.watchNode(this, "panel", &panel);
+    registry.watchNode(this, "badge", &badge);
+    registry.watchNodeArray(this, "dots", dots, 2);
+    registry.watchInt(this, "ticks", &ticks);
+    registry.watchFloat(this, "clock", &clock);
+    registry.watchInt(this, "draw", &draw);
+    registry.watchInt(this, "touches_seen", &touchesSeen);
 
     schedule(scheduleSelector(&DriverTestLayer::tick));
     setTouchEnabled(true);
@@ -107,11 +107,11 @@ Scene* DriverTestOther::scene() {
 
 bool DriverTestApp::applicationDidFinishLaunching() {
     g_driverTest = DriverTestGlobals{};
-    auto& inspector = StateRegistry::shared();
-    inspector.watchGlobalInt("requests", &g_driverTest.requests);
-    inspector.watchGlobalFloat("scale_pixels", &g_driverTest.scalePixels);
-    inspector.watchGlobalBool("ad_available", &g_driverTest.adAvailable);
-    inspector.watchGlobalIntArray("tasks", g_driverTest.tasks, 3);
+    auto& registry = StateRegistry::shared();
+    registry.watchGlobalInt("requests", &g_driverTest.requests);
+    registry.watchGlobalFloat("scale_pixels", &g_driverTest.scalePixels);
+    registry.watchGlobalBool("ad_available", &g_driverTest.adAvailable);
+    registry.watchGlobalIntArray("tasks", g_driverTest.tasks, 3);
 
     auto& hooks = HostHooks::shared();
     const std::thread::id main = mainThread;
