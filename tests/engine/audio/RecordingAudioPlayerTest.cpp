@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -149,7 +150,7 @@ TEST_F(RecordingAudioPlayerTest, StoppingOrPausingAllEffectsLeavesTheMusicAlone)
 }
 
 TEST_F(RecordingAudioPlayerTest, AMissingFileIsLoggedOnceByNameAndStillGetsAnId) {
-    std::string dir = ::testing::TempDir() + "/recording_audio";
+    std::string dir = ::testing::TempDir() + "/recording_audio_" + std::to_string(getpid());
     std::filesystem::create_directories(dir);
     std::ofstream(dir + "/here.mp3") << "x";
     player.setAssetRoot(dir);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -46,7 +49,8 @@ void writeToneWav(const std::string& path, int rate) {
 
 std::string folder() {
     static const std::string dir = [] {
-        std::string d = ::testing::TempDir() + "/sdl_audio";
+        // One folder per process: CTest runs these tests side by side.
+        std::string d = ::testing::TempDir() + "/sdl_audio_" + std::to_string(getpid());
         std::filesystem::create_directories(d);
         writeToneWav(d + "/tone.wav", 22050);
         std::ofstream(d + "/broken.mp3") << "this is not a sound at all, only some words";

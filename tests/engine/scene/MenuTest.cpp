@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -389,7 +391,7 @@ TEST_F(MenuTest, OpacityAndColourReachEveryPictureAndReplacingAPictureKeepsThem)
 }
 
 TEST_F(MenuTest, AnImageItemIsMadeFromPictureFilesAndAMissingOneIsLoggedNotFatal) {
-    const std::string dir = ::testing::TempDir() + "menu_item_image_test/";
+    const std::string dir = ::testing::TempDir() + "menu_item_image_test_" + std::to_string(getpid()) + "/";
     std::filesystem::create_directories(dir);
     auto picture = [&](const std::string& name, int width, int height) {
         std::vector<uint32_t> pixels(static_cast<size_t>(width * height), 0xff336699u);
