@@ -62,7 +62,7 @@ void TransitionScene::onExit() {
     // that is not the incoming scene (a replacement came first, or the director is being
     // reset), the incoming scene leaves the stage with the transition.
     if (!Director::exists() || Director::instance().runningScene() != in_) abandoned_ = true;
-    Director::instance().touchDispatcher().setDispatchEnabled(true);
+    if (Director::exists()) Director::instance().touchDispatcher().setDispatchEnabled(true);
     if (out_ && out_->isRunning()) out_->onExit();
     if (abandoned_) {
         if (in_->isRunning()) {
