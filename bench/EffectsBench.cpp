@@ -1,6 +1,7 @@
 // What the effects cost at 640 x 960. A transition frame of each kind, halfway through,
-// beside a plain frame that draws the same two scenes one over the other (goal: no
-// more than twice as long; the factor is printed as x_plain). And a 500-particle system
+// beside a plain frame that draws the same two scenes one over the other, the two taken
+// in turn in one loop (goal: no more than twice as long; the factor of the medians is
+// printed as x_plain). And a 500-particle system
 // updated and drawn for one frame (goal: well under a millisecond).
 #include <benchmark/benchmark.h>
 
@@ -92,23 +93,6 @@ struct PlainPair {
     }
 };
 
-// Measured once for every kind's factor: the median of many plain frames.
-double plainFrameSeconds() {
-    static double seconds = [] {
-        freshDirector();
-        PlainPair pair;
-        std::vector<double> t;
-        for (int i = 0; i < 60; ++i) {
-            const auto t0 = std::chrono::steady_clock::now();
-            pair.draw();
-            t.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        }
-        std::sort(t.begin(), t.end());
-        return t[t.size() / 2];
-    }();
-    return seconds;
-}
-
 void BM_PlainFrameOfTwoScenes(benchmark::State& state) {
     freshDirector();
     {
@@ -124,26 +108,44 @@ BENCHMARK(BM_PlainFrameOfTwoScenes)->Unit(benchmark::kMicrosecond);
 
 void BM_TransitionFrame(benchmark::State& state) {
     const int kind = static_cast<int>(state.range(0));
-    const double plain = plainFrameSeconds();
     freshDirector();
-    Director::instance().runWithScene(screen(1));
-    Director::instance().replaceScene(createTransition(kind, 1.0f, screen(2)));
-    // Halfway, less a frame: the flips and spins are edge-on or gone at exactly half.
-    for (int i = 0; i < 28; ++i) Director::instance().mainLoop(1.0 / 60);
-    double total = 0;
-    int64_t n = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        Director::instance().drawScene();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        ++n;
+    {
+        // The plain pair is measured in the same loop, a frame of each in turn, so both
+        // see the same moment of the machine and the factor does not hang on one sample.
+        PlainPair plain;
+        Director::instance().runWithScene(screen(1));
+        Director::instance().replaceScene(createTransition(kind, 1.0f, screen(2)));
+        // Halfway, less a frame: the flips and spins are edge-on or gone at exactly half.
+        for (int i = 0; i < 28; ++i) Director::instance().mainLoop(1.0 / 60);
+        std::vector<double> plainTimes, transitionTimes;
+        for (auto _ : state) {
+            const auto t0 = std::chrono::steady_clock::now();
+            plain.draw();
+            benchmark::DoNotOptimize(static_cast<PixmanRenderer&>(renderer()).frameImage());
+            const auto t1 = std::chrono::steady_clock::now();
+            Director::instance().drawScene();
+            benchmark::DoNotOptimize(static_cast<PixmanRenderer&>(renderer()).frameImage());
+            const auto t2 = std::chrono::steady_clock::now();
+            plainTimes.push_back(std::chrono::duration<double>(t1 - t0).count());
+            transitionTimes.push_back(std::chrono::duration<double>(t2 - t1).count());
+            state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+        }
+        // Medians: a frame the scheduler interrupted says nothing about either path.
+        auto median = [](std::vector<double>& v) {
+            if (v.empty()) return 0.0;
+            std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+            return v[v.size() / 2];
+        };
+        const double p = median(plainTimes), t = median(transitionTimes);
+        state.SetLabel(transitionKindName(kind));
+        state.counters["plain_us"] = p * 1e6;
+        state.counters["transition_us"] = t * 1e6;
+        state.counters["x_plain"] = p > 0 ? t / p : 0;
+        AutoreleasePool::instance().drain();
     }
-    state.SetLabel(transitionKindName(kind));
-    state.counters["x_plain"] = n && plain > 0 ? total / double(n) / plain : 0;
-    AutoreleasePool::instance().drain();
     Director::reset();
 }
-BENCHMARK(BM_TransitionFrame)->DenseRange(0, kTransitionKindCount - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TransitionFrame)->DenseRange(0, kTransitionKindCount - 1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The golden star burst (Glodstar.plist, the burst the character screen throws): its
 // numbers, texture size and design scaling, but 500 alive at once (the file has 60) and
