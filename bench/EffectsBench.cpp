@@ -1,8 +1,8 @@
 // What the effects cost at 640 x 960. A transition frame of each kind, halfway through,
 // beside a plain frame that draws the same two scenes one over the other, the two taken
 // in turn in one loop (goal: no more than twice as long; the factor of the medians is
-// printed as x_plain). And a 500-particle system
-// updated and drawn for one frame (goal: well under a millisecond).
+// printed as x_plain). And a 500-particle system updated and drawn for one frame (goal:
+// well under a millisecond), beside the same system updated and batched without pixels.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/Image.h"
 #include "engine/render/PixmanRenderer.h"
+#include "engine/render/RowBands.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/ParticleSystem.h"
@@ -158,8 +159,21 @@ uint32_t star(int x, int y, int w, int h) {
     return argb(a, a, a, a);
 }
 
-void BM_Particles500(benchmark::State& state) {
-    freshDirector();
+// Takes the quads and draws nothing: what the particle system itself costs.
+class QuadCounter : public Renderer {
+public:
+    size_t quads = 0;
+    void beginFrame() override {}
+    void endFrame() override {}
+    void drawQuad(const Quad&) override { ++quads; }
+    void drawQuads(const Quad*, size_t count) override { quads += count; }
+    void pushTarget(RenderTarget*) override {}
+    void popTarget() override {}
+    void clear(Color4F) override {}
+    void setColorMask(bool, bool, bool, bool) override {}
+};
+
+ParticleSystem* denseBurst() {
     Scene* s = Scene::create();
     Director::instance().runWithScene(s);
     ParticleDescription d;
@@ -182,6 +196,17 @@ void BM_Particles500(benchmark::State& state) {
     p->setPosition(160, 240);
     s->addChild(p);
     for (int i = 0; i < 150 && p->particleCount() < 500; ++i) Director::instance().mainLoop(1.0 / 60);
+    return p;
+}
+
+// Updated and drawn, pixels and all; with 0 to 3 helper threads filling the rows (the
+// renderer takes as many as the machine has spare cores, three at most).
+void BM_Particles500(benchmark::State& state) {
+    RowBands& bands = RowBands::shared();
+    const int helpers = bands.helpers();
+    bands.setHelpers(static_cast<int>(state.range(0)));
+    freshDirector();
+    ParticleSystem* p = denseBurst();
     // The frame is cleared once: clearing 640 x 960 pixels is the frame's cost, not theirs.
     renderer().beginFrame();
     for (auto _ : state) {
@@ -192,7 +217,23 @@ void BM_Particles500(benchmark::State& state) {
     state.counters["particles"] = p->particleCount();
     AutoreleasePool::instance().drain();
     Director::reset();
+    bands.setHelpers(helpers);
 }
-BENCHMARK(BM_Particles500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Particles500)->ArgName("helpers")->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+// The same burst updated and turned into its batch of quads, with no pixels filled.
+void BM_Particles500Batching(benchmark::State& state) {
+    freshDirector();
+    ParticleSystem* p = denseBurst();
+    QuadCounter counter;
+    for (auto _ : state) {
+        p->update(1.0f / 60);
+        p->visit(counter, AffineTransform::identity());
+    }
+    state.counters["quads_per_frame"] = double(counter.quads) / double(state.iterations());
+    AutoreleasePool::instance().drain();
+    Director::reset();
+}
+BENCHMARK(BM_Particles500Batching)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "engine/app/Director.h"
 #include "engine/base/Log.h"
+#include "engine/render/FilteredBlend.h"
 #include "engine/render/Image.h"
+#include "engine/render/RowBands.h"
 #include "engine/render/Texture.h"
 
 namespace tw {
@@ -374,194 +373,99 @@ void PixmanRenderer::drawQuad(const Quad& q) {
     }
 }
 
-namespace {
-
-// pixman's arithmetic, written out so that a quad blended here comes out as the same
-// composite would: x·a/255 rounded, two channels at a time.
-inline uint32_t mulPair(uint32_t x, uint32_t a) {  // x: two channels at bits 0 and 16
-    uint32_t t = (x & 0x00ff00ffu) * a + 0x00800080u;
-    return ((t + ((t >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-}
-inline uint32_t mulAll(uint32_t x, uint32_t a) { return mulPair(x, a) | (mulPair(x >> 8, a) << 8); }
-inline uint32_t addPair(uint32_t x, uint32_t y) {  // saturating
-    uint32_t t = (x & 0x00ff00ffu) + (y & 0x00ff00ffu);
-    t |= 0x01000100u - ((t >> 8) & 0x00010001u);
-    return t & 0x00ff00ffu;
-}
-inline uint32_t addAll(uint32_t x, uint32_t y) { return addPair(x, y) | (addPair(x >> 8, y >> 8) << 8); }
-// Each channel times the same channel of a premultiplied colour (a component-alpha mask).
-inline uint32_t mulChannels(uint32_t x, uint32_t c) {
-    auto one = [](uint32_t v, uint32_t w) {
-        const uint32_t t = (v & 0xff) * (w & 0xff) + 0x80;
-        return (t + (t >> 8)) >> 8;
-    };
-    return one(x, c) | (one(x >> 8, c >> 8) << 8) | (one(x >> 16, c >> 16) << 16) | (one(x >> 24, c >> 24) << 24);
-}
-
-// pixman's bilinear filter: 7-bit weights, the four products summed, then truncated.
-inline uint32_t bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, unsigned wx, unsigned wy) {
-    const uint64_t w00 = (128 - wx) * (128 - wy), w01 = wx * (128 - wy), w10 = (128 - wx) * wy, w11 = wx * wy;
-    // Blue and red, then green and alpha, 32 bits apart so that no sum spills over.
-    auto br64 = [](uint32_t p) { return uint64_t(p & 0xff) | (uint64_t(p & 0x00ff0000u) << 16); };
-    auto ga64 = [](uint32_t p) { return uint64_t((p >> 8) & 0xff) | (uint64_t(p & 0xff000000u) << 8); };
-    const uint64_t lo = br64(tl) * w00 + br64(tr) * w01 + br64(bl) * w10 + br64(br) * w11;
-    const uint64_t hi = ga64(tl) * w00 + ga64(tr) * w01 + ga64(bl) * w10 + ga64(br) * w11;
-    return uint32_t((lo >> 14) & 0xff) | (uint32_t((lo >> 46) & 0xff) << 16) | (uint32_t((hi >> 14) & 0xff) << 8) |
-           (uint32_t((hi >> 46) & 0xff) << 24);
-}
-
-struct Sampler {
-    const uint32_t* bits;  // the view's first pixel
-    int stride;            // in pixels
-    int w, h;
-    uint32_t fill;  // or-ed into every texel (opaque formats keep no alpha)
-    uint32_t at(int x, int y) const {
-        return (x < 0 || y < 0 || x >= w || y >= h) ? 0 : bits[static_cast<size_t>(y) * stride + x] | fill;
-    }
+// A quad of a batch ready for the filtered blend, bound to a stretch of target rows.
+struct PixmanRenderer::FilteredQuad {
+    filtered::Sampler sampler;
+    pixman_transform_t toTexture;
+    uint32_t tint;
+    filtered::Op op;
+    int x0, y0, x1, y1;
 };
 
-// One quad sampled bilinearly through the plan's mapping, tinted and blended in a single
-// pass: what the tinting composite into scratch and the blending composite after it do,
-// pixel for pixel, without their setup or the trip through scratch.
-template <pixman_op_t op, bool tinted>
-void blendFiltered(const Sampler& s, const pixman_transform_t& pt, uint32_t tint, uint32_t* dst, int dstStride, int x0,
-                   int y0, int x1, int y1) {
-    const int64_t a = pt.matrix[0][0], c = pt.matrix[0][1], tx = pt.matrix[0][2];
-    const int64_t b = pt.matrix[1][0], d = pt.matrix[1][1], ty = pt.matrix[1][2];
-#if defined(__SSE2__)
-    const __m128i tint16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(tint)), _mm_setzero_si128());
-#endif
-    // Texel positions whose filter footprint can reach the view: [-1, w) by [-1, h).
-    const double lo = -1.0, hiX = s.w, hiY = s.h;
-    for (int y = y0; y < y1; ++y) {
-        // The row's first sample point, exactly as pixman transforms a pixel centre.
-        const int64_t X = (int64_t(x0) << 16) + 0x8000, Y = (int64_t(y) << 16) + 0x8000;
-        int64_t u = (a * X + c * Y + tx * 65536 + 0x8000) >> 16;
-        int64_t v = (b * X + d * Y + ty * 65536 + 0x8000) >> 16;
-        // Skip the stretch of the row that samples nothing but transparency (a turned
-        // square leaves much of its bounds empty); a pixel to spare on either side.
-        int from = x0, to = x1;
-        auto clipRange = [&](int64_t start, int64_t step, double limitHi) {
-            const double s0 = (start - 0x8000) / 65536.0, ds = step / 65536.0;
-            if (ds == 0) {
-                if (s0 < lo || s0 >= limitHi) to = from;
-                return;
-            }
-            double k0 = (lo - s0) / ds, k1 = (limitHi - s0) / ds;
-            if (k0 > k1) std::swap(k0, k1);
-            k0 = std::clamp(k0, -1e6, 1e6), k1 = std::clamp(k1, -1e6, 1e6);
-            from = std::max(from, x0 + static_cast<int>(std::floor(k0)) - 1);
-            to = std::min(to, x0 + static_cast<int>(std::ceil(k1)) + 1);
-        };
-        clipRange(u, a, hiX);
-        clipRange(v, b, hiY);
-        if (from >= to) continue;
-        u += a * (from - x0), v += b * (from - x0);
-        uint32_t* row = dst + static_cast<size_t>(y) * dstStride;
-        // Locals: the stores into the target would otherwise make the compiler reload them.
-        const uint32_t* const bits = s.bits;
-        const size_t stride = static_cast<size_t>(s.stride);
-        const unsigned lastX = static_cast<unsigned>(s.w - 1), lastY = static_cast<unsigned>(s.h - 1);
-        const uint32_t fill = s.fill;
-        for (int x = from; x < to; ++x, u += a, v += b) {
-            const int64_t su = u - 0x8000, sv = v - 0x8000;
-            const int ix = static_cast<int>(su >> 16), iy = static_cast<int>(sv >> 16);
-            uint32_t tl, tr, bl, br;
-            if (static_cast<unsigned>(ix) < lastX && static_cast<unsigned>(iy) < lastY) {
-                const uint32_t* p = bits + static_cast<size_t>(iy) * stride + ix;
-                tl = p[0] | fill, tr = p[1] | fill, bl = p[stride] | fill, br = p[stride + 1] | fill;
-            } else {
-                if (ix < -1 || iy < -1 || ix > int(lastX) || iy > int(lastY)) continue;
-                tl = s.at(ix, iy), tr = s.at(ix + 1, iy), bl = s.at(ix, iy + 1), br = s.at(ix + 1, iy + 1);
-            }
-            if ((tl | tr | bl | br) == 0) continue;
-            const unsigned wx = static_cast<unsigned>(su >> 9) & 0x7f, wy = static_cast<unsigned>(sv >> 9) & 0x7f;
-            uint32_t& dp = row[x];
-#if defined(__SSE2__)
-            // The same sums in 16-bit lanes: top and bottom rows weighted, then left and
-            // right pairs multiplied and added in 32 bits, as pixman's own vector code does.
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i top = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(tl)), _mm_cvtsi32_si128(int(tr))), zero);
-            const __m128i bot = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(bl)), _mm_cvtsi32_si128(int(br))), zero);
-            const __m128i vert = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(128 - wy))),
-                                               _mm_mullo_epi16(bot, _mm_set1_epi16(short(wy))));
-            const __m128i pairs = _mm_unpacklo_epi16(vert, _mm_srli_si128(vert, 8));
-            const __m128i wxs = _mm_set1_epi32(int((wx << 16) | (128 - wx)));
-            __m128i px16 = _mm_srli_epi32(_mm_madd_epi16(pairs, wxs), 14);
-            px16 = _mm_packs_epi32(px16, px16);  // b g r a, 16 bits each
-            auto mulRound = [](__m128i x, __m128i m) {
-                __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, m), _mm_set1_epi16(0x80));
-                return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-            };
-            if constexpr (tinted) px16 = mulRound(px16, tint16);
-            const __m128i src = _mm_packus_epi16(px16, px16);
-            if constexpr (op == PIXMAN_OP_ADD) {
-                dp = uint32_t(_mm_cvtsi128_si32(_mm_adds_epu8(src, _mm_cvtsi32_si128(int(dp)))));
-            } else {
-                const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), _mm_shufflelo_epi16(px16, 0xff));
-                const __m128i d = mulRound(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(dp)), zero), ia);
-                const __m128i kept = _mm_packus_epi16(d, d);
-                dp = uint32_t(_mm_cvtsi128_si32(op == PIXMAN_OP_OVER ? _mm_adds_epu8(src, kept) : kept));
-            }
-#else
-            uint32_t px = bilinear(tl, tr, bl, br, wx, wy);
-            if constexpr (tinted) px = mulChannels(px, tint);
-            if constexpr (op == PIXMAN_OP_ADD)
-                dp = addAll(px, dp);
-            else if constexpr (op == PIXMAN_OP_OVER)
-                dp = addAll(px, mulAll(dp, 255 - (px >> 24)));
-            else
-                dp = mulAll(dp, 255 - (px >> 24));
-#endif
+int PixmanRenderer::prepareFiltered(const Quad& q, FilteredQuad& f) const {
+    if (!q.texture) return -1;
+    QuadPlan p;
+    if (!planQuad(q, p)) return 0;
+    // Copies and pixel-exact turns are pixman's cheapest composites already; other
+    // blend pairs and colour masks need the exact per-pixel blend.
+    if (!p.known || p.copy || p.exact) return -1;
+    const Texture& tex = *q.texture;
+    const int sw = tex.storedWidth(), sh = tex.storedHeight();
+    // The view, clipped to the stored pixels as Texture::view clips it.
+    const int vx = std::clamp(p.vx0, 0, sw), vy = std::clamp(p.vy0, 0, sh);
+    const int vw = std::clamp(p.vx1 - p.vx0, 0, sw - vx), vh = std::clamp(p.vy1 - p.vy0, 0, sh - vy);
+    if (vw == 0 || vh == 0) return 0;
+    pixman_image_t* img = tex.storedImage();
+    const int stride = pixman_image_get_stride(img) / 4;
+    f.sampler = {reinterpret_cast<const uint32_t*>(pixman_image_get_data(img)) + static_cast<size_t>(vy) * stride + vx,
+                 stride, vw, vh, PIXMAN_FORMAT_A(pixman_image_get_format(img)) ? 0u : 0xff000000u,
+                 tex.hasReadMargin()};
+    f.toTexture = toPixman(p.snapped);
+    f.tint = (q.color == Color3B{255, 255, 255} && q.opacity == 255) ? 0xffffffffu
+                                                                     : premultipliedColor(q.color, q.opacity);
+    f.op = p.op == PIXMAN_OP_ADD    ? filtered::Op::Add
+           : p.op == PIXMAN_OP_OVER ? filtered::Op::Over
+                                    : filtered::Op::OutReverse;
+    f.x0 = p.x0, f.y0 = p.y0, f.x1 = p.x1, f.y1 = p.y1;
+    return 1;
+}
+
+void PixmanRenderer::drawFiltered(const std::vector<FilteredQuad>& run, RenderTarget& t) {
+    if (run.empty()) return;
+    uint32_t* pixels = t.pixels();
+    const int stride = t.strideBytes() / 4;
+    auto rows = [&](int, int y0, int y1) {
+        for (const FilteredQuad& f : run) {
+            const int a = std::max(f.y0, y0), b = std::min(f.y1, y1);
+            if (a < b) filtered::blend(f.sampler, f.toTexture, f.tint, f.op, pixels, stride, f.x0, a, f.x1, b);
         }
+    };
+    // Worth sharing out only when there is much to draw (a dense burst); the bands are
+    // cut where each holds about the same number of pixels.
+    constexpr double kBandedPixels = 60000;
+    RowBands& bands = RowBands::shared();
+    double area = 0;
+    for (const FilteredQuad& f : run) area += double(f.x1 - f.x0) * (f.y1 - f.y0);
+    if (bands.helpers() == 0 || area < kBandedPixels) {
+        rows(0, 0, t.height());
+        return;
     }
-}
-
-using BlendFiltered = void (*)(const Sampler&, const pixman_transform_t&, uint32_t, uint32_t*, int, int, int, int, int);
-BlendFiltered blendFilteredFor(pixman_op_t op, bool tinted) {
-    switch (op) {
-        case PIXMAN_OP_ADD: return tinted ? blendFiltered<PIXMAN_OP_ADD, true> : blendFiltered<PIXMAN_OP_ADD, false>;
-        case PIXMAN_OP_OVER: return tinted ? blendFiltered<PIXMAN_OP_OVER, true> : blendFiltered<PIXMAN_OP_OVER, false>;
-        default:
-            return tinted ? blendFiltered<PIXMAN_OP_OUT_REVERSE, true> : blendFiltered<PIXMAN_OP_OUT_REVERSE, false>;
+    rowWeights_.assign(static_cast<size_t>(t.height()) + 1, 0);
+    for (const FilteredQuad& f : run) {
+        rowWeights_[f.y0] += f.x1 - f.x0;
+        rowWeights_[f.y1] -= f.x1 - f.x0;
     }
+    // A few bands a thread, taken in turn, even out what the estimate misses.
+    const int count = 4 * (bands.helpers() + 1);
+    bandCuts_.assign(1, 0);
+    double sum = 0, width = 0;
+    for (int y = 0; y < t.height() && static_cast<int>(bandCuts_.size()) < count; ++y) {
+        width += rowWeights_[y];
+        sum += width;
+        if (sum >= area * static_cast<double>(bandCuts_.size()) / count) bandCuts_.push_back(y + 1);
+    }
+    bandCuts_.push_back(t.height());
+    bands.run(bandCuts_, rows);
 }
-
-}  // namespace
 
 void PixmanRenderer::drawQuads(const Quad* quads, size_t count) {
     if (!quads) return;
     RenderTarget& t = currentTarget();
+    // Runs of quads for the filtered blend, each drawn before the quad that ends it.
+    run_.clear();
     for (size_t i = 0; i < count; ++i) {
-        const Quad& q = quads[i];
-        QuadPlan p;
-        if (!q.texture) {
-            drawQuad(q);
-            continue;
+        FilteredQuad f;
+        const int ready = prepareFiltered(quads[i], f);
+        if (ready > 0) {
+            run_.push_back(f);
+        } else if (ready < 0) {
+            drawFiltered(run_, t);
+            run_.clear();
+            drawQuad(quads[i]);
         }
-        if (!planQuad(q, p)) continue;
-        // Copies and pixel-exact turns are pixman's cheapest composites already; other
-        // blend pairs and colour masks need the exact per-pixel blend.
-        if (!p.known || p.copy || p.exact) {
-            drawQuad(q);
-            continue;
-        }
-        const Texture& tex = *q.texture;
-        const int sw = tex.storedWidth(), sh = tex.storedHeight();
-        // The view, clipped to the stored pixels as Texture::view clips it.
-        const int vx = std::clamp(p.vx0, 0, sw), vy = std::clamp(p.vy0, 0, sh);
-        const int vw = std::clamp(p.vx1 - p.vx0, 0, sw - vx), vh = std::clamp(p.vy1 - p.vy0, 0, sh - vy);
-        if (vw == 0 || vh == 0) continue;
-        pixman_image_t* img = tex.storedImage();
-        const int stride = pixman_image_get_stride(img) / 4;
-        Sampler s{reinterpret_cast<const uint32_t*>(pixman_image_get_data(img)) + static_cast<size_t>(vy) * stride + vx,
-                  stride, vw, vh, PIXMAN_FORMAT_A(pixman_image_get_format(img)) ? 0u : 0xff000000u};
-        const uint32_t tint = (q.color == Color3B{255, 255, 255} && q.opacity == 255)
-                                  ? 0xffffffffu
-                                  : premultipliedColor(q.color, q.opacity);
-        blendFilteredFor(p.op, tint != 0xffffffffu)(s, toPixman(p.snapped), tint, t.pixels(), t.strideBytes() / 4, p.x0,
-                                                    p.y0, p.x1, p.y1);
     }
+    drawFiltered(run_, t);
+    run_.clear();
 }
 
 void PixmanRenderer::drawGeneral(const Quad& q, RenderTarget& t, pixman_image_t* src, pixman_image_t* mask, int srcX,

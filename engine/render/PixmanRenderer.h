@@ -38,8 +38,12 @@ public:
 
 private:
     struct QuadPlan;
+    struct FilteredQuad;
     // False when the quad draws nothing.
     bool planQuad(const Quad& q, QuadPlan& plan) const;
+    // 1: ready for the filtered blend; 0: draws nothing; -1: drawn on its own.
+    int prepareFiltered(const Quad& q, FilteredQuad& f) const;
+    void drawFiltered(const std::vector<FilteredQuad>& run, RenderTarget& t);
     void syncScreen();
     void drawGeneral(const Quad& q, RenderTarget& t, pixman_image_t* src, pixman_image_t* mask, int srcX,
                      int srcY, int x0, int y0, int x1, int y1, const double inv[6]);
@@ -60,6 +64,10 @@ private:
     pixman_image_t* triangleMask_ = nullptr;
     std::vector<pixman_triangle_t> triangles_;
     bool writeR_ = true, writeG_ = true, writeB_ = true, writeA_ = true;
+    // A batch's run of filtered quads and how its rows are shared out.
+    std::vector<FilteredQuad> run_;
+    std::vector<double> rowWeights_;
+    std::vector<int> bandCuts_;
 };
 
 }  // namespace tw

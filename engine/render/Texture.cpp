@@ -19,8 +19,17 @@ constexpr size_t kMaxViews = 64;
 pixman_image_t* resampled(const DecodedImage& img, Vec2 scale, pixman_format_code_t format) {
     const int w = std::max(1, static_cast<int>(std::lround(img.width * scale.x)));
     const int h = std::max(1, static_cast<int>(std::lround(img.height * scale.y)));
-    pixman_image_t* out = pixman_image_create_bits(format, w, h, nullptr, w * 4);
-    if (!out) return nullptr;
+    // A guard row above and below and a texel at either end, never drawn: a sampler may
+    // read one texel past any edge of any view and mask out what it read there.
+    const size_t guard = static_cast<size_t>(w) + 1;
+    auto* buffer = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(w) * h + 2 * guard, 4));
+    if (!buffer) return nullptr;
+    pixman_image_t* out = pixman_image_create_bits(format, w, h, buffer + guard, w * 4);
+    if (!out) {
+        std::free(buffer);
+        return nullptr;
+    }
+    pixman_image_set_destroy_function(out, [](pixman_image_t*, void* b) { std::free(b); }, buffer);
     if (w == img.width && h == img.height && scale.x == 1 && scale.y == 1) {
         auto* dst = reinterpret_cast<uint32_t*>(pixman_image_get_data(out));
         std::memcpy(dst, img.pixels.data(), img.pixels.size() * 4);
@@ -87,6 +96,7 @@ Texture* Texture::createFromImage(const DecodedImage& image, Vec2 storageScale) 
     t->size_ = {static_cast<float>(image.width), static_cast<float>(image.height)};
     t->scale_ = storageScale;
     t->opaque_ = image.opaque;
+    t->readMargin_ = true;
     t->autorelease();
     return t;
 }

@@ -43,6 +43,9 @@ public:
     size_t bytes() const { return static_cast<size_t>(pixman_image_get_stride(image_)) * storedHeight(); }
     bool isPlaceholder() const { return placeholder_; }
     bool isOpaque() const { return opaque_; }
+    // One texel past every edge of the stored pixels (and so of any view) can be read
+    // safely; what is there means nothing. Not so for wrapped pixels.
+    bool hasReadMargin() const { return readMargin_; }
     // The rows count from the bottom, as a GL render target's do: sprites showing it are
     // flipped in y, as they would be there, and the renderer takes that flip back out.
     bool rowsFromBottom() const { return rowsFromBottom_; }
@@ -65,6 +68,7 @@ private:
     Vec2 scale_{1, 1};
     bool placeholder_ = false;
     bool opaque_ = false;
+    bool readMargin_ = false;
     bool rowsFromBottom_ = false;
     std::string name_;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/render/RenderTestSupport.h"
+#include "engine/render/RowBands.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/ParticleSystem.h"
 
@@ -121,6 +122,34 @@ TEST_F(BatchedQuadsTest, ABatchDrawsAsQuadsOneByOne) {
             for (int x = 0; x < 640; ++x) changed += batch[size_t(y) * 640 + x] != pixelOf(frame(), x, y);
         EXPECT_GT(changed, 100);
     }
+}
+
+// A batch dense enough to be shared among helper threads gives the bits one thread gives:
+// many large turned quads across the whole frame, additive and "over" in turn.
+TEST_F(BatchedQuadsTest, ADenseBatchSharedAmongHelpersDrawsTheSameBits) {
+    useUnitStorage();
+    Texture* star = Texture::createFromImage(makeImage(48, 40, softStar));
+    std::vector<Quad> quads;
+    for (int k = 0; k < 300; ++k) {
+        Quad q;
+        q.texture = star;
+        q.source = {0, 0, 48, 40};
+        q.size = {30.0f + k % 17, 26.0f + k % 13};
+        q.color = {255, static_cast<uint8_t>(120 + k % 130), static_cast<uint8_t>(k * 7 % 256)};
+        q.opacity = static_cast<uint8_t>(90 + k % 160);
+        q.blend = k % 3 ? BlendFunc{gl::ONE, gl::ONE} : BlendFunc{gl::ONE, gl::ONE_MINUS_SRC_ALPHA};
+        const float rad = k * 0.37f, cs = std::cos(rad), sn = std::sin(rad);
+        q.transform = {cs, -sn, sn, cs, 10.0f + (k * 37) % 300, 10.0f + (k * 53) % 460};
+        quads.push_back(q);
+    }
+    RowBands& bands = RowBands::shared();
+    const int helpers = bands.helpers();
+    bands.setHelpers(0);
+    const std::vector<uint32_t> alone = drawn(quads, true, false);
+    bands.setHelpers(3);
+    drawn(quads, true, false);
+    bands.setHelpers(helpers);
+    EXPECT_TRUE(sameImage(frame(), 0, 0, 640, 960, [&](int x, int y) { return alone[size_t(y) * 640 + x]; }, 0));
 }
 
 // A burst drawn by the particle system (one batch) against the same burst with every

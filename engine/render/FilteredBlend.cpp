@@ -1,0 +1,409 @@
+#include "engine/render/FilteredBlend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TW_X86 1
+#define TW_AVX2 __attribute__((target("avx2")))
+#endif
+
+namespace tw::filtered {
+namespace {
+
+// pixman's arithmetic, written out: x·a/255 rounded, two channels at a time.
+inline uint32_t mulPair(uint32_t x, uint32_t a) {  // x: two channels at bits 0 and 16
+    uint32_t t = (x & 0x00ff00ffu) * a + 0x00800080u;
+    return ((t + ((t >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+}
+inline uint32_t mulAll(uint32_t x, uint32_t a) { return mulPair(x, a) | (mulPair(x >> 8, a) << 8); }
+inline uint32_t addPair(uint32_t x, uint32_t y) {  // saturating
+    uint32_t t = (x & 0x00ff00ffu) + (y & 0x00ff00ffu);
+    t |= 0x01000100u - ((t >> 8) & 0x00010001u);
+    return t & 0x00ff00ffu;
+}
+inline uint32_t addAll(uint32_t x, uint32_t y) { return addPair(x, y) | (addPair(x >> 8, y >> 8) << 8); }
+// Each channel times the same channel of a premultiplied colour (a component-alpha mask).
+inline uint32_t mulChannels(uint32_t x, uint32_t c) {
+    auto one = [](uint32_t v, uint32_t w) {
+        const uint32_t t = (v & 0xff) * (w & 0xff) + 0x80;
+        return (t + (t >> 8)) >> 8;
+    };
+    return one(x, c) | (one(x >> 8, c >> 8) << 8) | (one(x >> 16, c >> 16) << 16) |
+           (one(x >> 24, c >> 24) << 24);
+}
+
+// pixman's bilinear filter: 7-bit weights, the four products summed, then truncated.
+inline uint32_t bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, unsigned wx, unsigned wy) {
+    const uint64_t w00 = (128 - wx) * (128 - wy), w01 = wx * (128 - wy), w10 = (128 - wx) * wy, w11 = wx * wy;
+    // Blue and red, then green and alpha, 32 bits apart so that no sum spills over.
+    auto br64 = [](uint32_t p) { return uint64_t(p & 0xff) | (uint64_t(p & 0x00ff0000u) << 16); };
+    auto ga64 = [](uint32_t p) { return uint64_t((p >> 8) & 0xff) | (uint64_t(p & 0xff000000u) << 8); };
+    const uint64_t lo = br64(tl) * w00 + br64(tr) * w01 + br64(bl) * w10 + br64(br) * w11;
+    const uint64_t hi = ga64(tl) * w00 + ga64(tr) * w01 + ga64(bl) * w10 + ga64(br) * w11;
+    return uint32_t((lo >> 14) & 0xff) | (uint32_t((lo >> 46) & 0xff) << 16) |
+           (uint32_t((hi >> 14) & 0xff) << 8) | (uint32_t((hi >> 46) & 0xff) << 24);
+}
+
+inline uint32_t texel(const Sampler& s, int x, int y) {
+    return (x < 0 || y < 0 || x >= s.w || y >= s.h) ? 0
+                                                    : s.bits[static_cast<size_t>(y) * s.stride + x] | s.fill;
+}
+
+// One target pixel whose sample point is (u, v), 16.16 texels. `vec`: in SSE2 lanes.
+template <Op op, bool tinted, bool vec>
+inline void pixel(const Sampler& s, int64_t u, int64_t v, uint32_t tint, uint32_t& dp) {
+    const int64_t su = u - 0x8000, sv = v - 0x8000;
+    const int ix = static_cast<int>(su >> 16), iy = static_cast<int>(sv >> 16);
+    uint32_t tl, tr, bl, br;
+    if (static_cast<unsigned>(ix) < static_cast<unsigned>(s.w - 1) &&
+        static_cast<unsigned>(iy) < static_cast<unsigned>(s.h - 1)) {
+        const size_t stride = static_cast<size_t>(s.stride);
+        const uint32_t* p = s.bits + static_cast<size_t>(iy) * stride + ix;
+        tl = p[0] | s.fill, tr = p[1] | s.fill, bl = p[stride] | s.fill, br = p[stride + 1] | s.fill;
+    } else {
+        if (ix < -1 || iy < -1 || ix >= s.w || iy >= s.h) return;
+        tl = texel(s, ix, iy), tr = texel(s, ix + 1, iy), bl = texel(s, ix, iy + 1),
+        br = texel(s, ix + 1, iy + 1);
+    }
+    // Nothing to add, and "over" or "out" by transparency keeps the pixel as it is.
+    if ((tl | tr | bl | br) == 0) return;
+    const unsigned wx = static_cast<unsigned>(su >> 9) & 0x7f, wy = static_cast<unsigned>(sv >> 9) & 0x7f;
+#if defined(__SSE2__)
+    if constexpr (vec) {
+        // The same sums in 16-bit lanes: top and bottom rows weighted, then left and
+        // right pairs multiplied and added in 32 bits, as pixman's own vector code does.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i top = _mm_unpacklo_epi8(
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(tl)), _mm_cvtsi32_si128(int(tr))), zero);
+        const __m128i bot = _mm_unpacklo_epi8(
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(bl)), _mm_cvtsi32_si128(int(br))), zero);
+        const __m128i vert = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(128 - wy))),
+                                           _mm_mullo_epi16(bot, _mm_set1_epi16(short(wy))));
+        const __m128i pairs = _mm_unpacklo_epi16(vert, _mm_srli_si128(vert, 8));
+        const __m128i wxs = _mm_set1_epi32(int((wx << 16) | (128 - wx)));
+        __m128i px16 = _mm_srli_epi32(_mm_madd_epi16(pairs, wxs), 14);
+        px16 = _mm_packs_epi32(px16, px16);  // b g r a, 16 bits each
+        auto mulRound = [](__m128i x, __m128i m) {
+            __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, m), _mm_set1_epi16(0x80));
+            return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        };
+        if constexpr (tinted) px16 = mulRound(px16, _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(tint)), zero));
+        const __m128i src = _mm_packus_epi16(px16, px16);
+        if constexpr (op == Op::Add) {
+            dp = uint32_t(_mm_cvtsi128_si32(_mm_adds_epu8(src, _mm_cvtsi32_si128(int(dp)))));
+        } else {
+            const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), _mm_shufflelo_epi16(px16, 0xff));
+            const __m128i d = mulRound(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(dp)), zero), ia);
+            const __m128i kept = _mm_packus_epi16(d, d);
+            dp = uint32_t(_mm_cvtsi128_si32(op == Op::Over ? _mm_adds_epu8(src, kept) : kept));
+        }
+        return;
+    }
+#endif
+    uint32_t px = bilinear(tl, tr, bl, br, wx, wy);
+    if constexpr (tinted) px = mulChannels(px, tint);
+    if constexpr (op == Op::Add)
+        dp = addAll(px, dp);
+    else if constexpr (op == Op::Over)
+        dp = addAll(px, mulAll(dp, 255 - (px >> 24)));
+    else
+        dp = mulAll(dp, 255 - (px >> 24));
+}
+
+// The stretch of one target row worth visiting: its first pixel, the sample point there
+// (16.16 texels) and how many pixels follow.
+struct Span {
+    uint32_t* at;
+    int64_t u, v;
+    int n;
+};
+constexpr int kSpanRows = 64;
+
+// The k in [0, n) for which lo <= start + step·k <= hi, as [first, last] (empty when
+// first > last). `inverse` is 1 / step: a guess from it is put right exactly.
+inline void within(int64_t start, int64_t step, double inverse, int64_t lo, int64_t hi, int n, int& first,
+                   int& last) {
+    if (step == 0) {
+        first = 0, last = (start >= lo && start <= hi) ? n - 1 : -1;
+        return;
+    }
+    double k0 = (double(lo) - double(start)) * inverse, k1 = (double(hi) - double(start)) * inverse;
+    if (k0 > k1) std::swap(k0, k1);
+    first = static_cast<int>(std::ceil(std::clamp(k0, -1.0, double(n))));
+    last = static_cast<int>(std::floor(std::clamp(k1, -1.0, double(n))));
+    auto in = [&](int k) {
+        const int64_t at = start + step * k;
+        return at >= lo && at <= hi;
+    };
+    first = std::max(first, 0), last = std::min(last, n - 1);
+    while (first > 0 && in(first - 1)) --first;
+    while (first <= last && !in(first)) ++first;
+    while (last < n - 1 && in(last + 1)) ++last;
+    while (last >= first && !in(last)) --last;
+}
+
+// The spans of rows [y0, y1) of the target rectangle, at most kSpanRows of them; how many.
+// A span holds exactly the pixels whose filter footprint reaches the view: sample points
+// in [-1, w) x [-1, h) texels (a turned square leaves much of its bounds empty).
+int spans(const Sampler& s, const pixman_transform_t& pt, uint32_t* dst, int dstStride, int x0, int x1,
+          int y0, int y1, Span* out) {
+    int count = 0;
+    const int64_t a = pt.matrix[0][0], c = pt.matrix[0][1], tx = pt.matrix[0][2];
+    const int64_t b = pt.matrix[1][0], d = pt.matrix[1][1], ty = pt.matrix[1][2];
+    // ix = (u - 0x8000) >> 16 lies in [-1, w - 1] exactly when u lies in these bounds.
+    const int64_t loU = -0x8000, hiU = int64_t(s.w) * 0x10000 + 0x7fff;
+    const int64_t loV = -0x8000, hiV = int64_t(s.h) * 0x10000 + 0x7fff;
+    const double invA = a ? 1.0 / double(a) : 0, invB = b ? 1.0 / double(b) : 0;
+    const int n = x1 - x0;
+    for (int y = y0; y < y1 && y < y0 + kSpanRows; ++y) {
+        // The row's first sample point, exactly as pixman transforms a pixel centre.
+        const int64_t X = (int64_t(x0) << 16) + 0x8000, Y = (int64_t(y) << 16) + 0x8000;
+        int64_t u = (a * X + c * Y + tx * 65536 + 0x8000) >> 16;
+        int64_t v = (b * X + d * Y + ty * 65536 + 0x8000) >> 16;
+        int fu, lu, fv, lv;
+        within(u, a, invA, loU, hiU, n, fu, lu);
+        within(v, b, invB, loV, hiV, n, fv, lv);
+        const int from = std::max(fu, fv), last = std::min(lu, lv);
+        if (from > last) continue;
+        u += a * from, v += b * from;
+        out[count++] = {dst + static_cast<size_t>(y) * dstStride + x0 + from, u, v, last - from + 1};
+    }
+    return count;
+}
+
+using KernelFn = void (*)(const Sampler&, const pixman_transform_t&, uint32_t tint, uint32_t* dst,
+                          int dstStride, int x0, int y0, int x1, int y1);
+
+// n pixels of a row, the first sampled at (u, v), each next one (a, b) further on.
+template <Op op, bool tinted, bool vec>
+__attribute__((always_inline)) inline void rowByPixel(const Sampler& s, int64_t u, int64_t v, int64_t a,
+                                                      int64_t b, uint32_t tint, uint32_t* row, int n) {
+    for (int i = 0; i < n; ++i, u += a, v += b) pixel<op, tinted, vec>(s, u, v, tint, row[i]);
+}
+
+template <Op op, bool tinted, bool vec>
+void blendByPixel(const Sampler& sampler, const pixman_transform_t& pt, uint32_t tint, uint32_t* dst,
+                  int dstStride, int x0, int y0, int x1, int y1) {
+    // A copy: the stores into the target would otherwise make the compiler reload it.
+    const Sampler s = sampler;
+    Span rows[kSpanRows];
+    for (int y = y0; y < y1; y += kSpanRows)
+        for (int i = 0, n = spans(s, pt, dst, dstStride, x0, x1, y, y1, rows); i < n; ++i)
+            rowByPixel<op, tinted, vec>(s, rows[i].u, rows[i].v, pt.matrix[0][0], pt.matrix[1][0], tint,
+                                        rows[i].at, rows[i].n);
+}
+
+#if defined(TW_X86)
+// x·m/255 rounded, in 16-bit lanes holding values up to 255.
+TW_AVX2 inline __m256i mulRound8(__m256i x, __m256i m) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, m), _mm256_set1_epi16(0x80));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+// The value of each 32-bit lane (up to 255) in both of its 16-bit halves.
+TW_AVX2 inline __m256i twice(__m256i x) { return _mm256_or_si256(x, _mm256_slli_epi32(x, 16)); }
+// Down the columns: top times (128 - wy) plus bottom times wy.
+TW_AVX2 inline __m256i column(__m256i top, __m256i bottom, __m256i iwy16, __m256i wy16) {
+    return _mm256_add_epi16(_mm256_mullo_epi16(top, iwy16), _mm256_mullo_epi16(bottom, wy16));
+}
+// Across: left times (128 - wx) plus right times wx, in 32 bits, then / 2^14.
+TW_AVX2 inline __m256i across(__m256i l, __m256i r, __m256i wLo, __m256i wHi) {
+    const __m256i lo = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(l, r), wLo), 14);
+    const __m256i hi = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(l, r), wHi), 14);
+    return _mm256_packus_epi32(lo, hi);
+}
+
+// Texel pairs (left, right) at eight offsets from `row`, split into the left texels and
+// the right ones, each in pixel order.
+TW_AVX2 inline void pairs(const int* row, const int at[8], __m256i& left, __m256i& right) {
+    auto two = [row](int i, int j) {
+        const __m128d lo = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + i)));
+        return _mm_castpd_si128(_mm_loadh_pd(lo, reinterpret_cast<const double*>(row + j)));
+    };
+    const __m256 x = _mm256_castsi256_ps(
+        _mm256_inserti128_si256(_mm256_castsi128_si256(two(at[0], at[1])), two(at[4], at[5]), 1));
+    const __m256 y = _mm256_castsi256_ps(
+        _mm256_inserti128_si256(_mm256_castsi128_si256(two(at[2], at[3])), two(at[6], at[7]), 1));
+    left = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)));
+    right = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// Eight pixels a step. Each 32-bit lane is one pixel; its channels are split into blue
+// and red (bits 0 and 16) and green and alpha (the same, shifted down by 8), so that the
+// sums run in 16-bit lanes as the single-pixel kernels run them.
+template <Op op, bool tinted>
+TW_AVX2 __attribute__((always_inline)) inline void rowAvx2(const Sampler& s, int64_t u, int64_t v, int64_t a,
+                                                           int64_t b, uint32_t tint, uint32_t* row, int n) {
+    // The walk in 32-bit lanes: every sample point and step must fit with room to spare.
+    constexpr int64_t kLimit = int64_t(1) << 30;
+    auto fits = [&](int64_t start, int64_t step) {
+        return std::llabs(step) < (int64_t(1) << 26) && std::llabs(start) < kLimit &&
+               std::llabs(start + step * n) < kLimit;
+    };
+    if (!(s.margin && fits(u, a) && fits(v, b) && s.w < (1 << 13) && s.h < (1 << 13))) {
+        rowByPixel<op, tinted, true>(s, u, v, a, b, tint, row, n);
+        return;
+    }
+    {
+        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        __m256i U =
+            _mm256_add_epi32(_mm256_set1_epi32(int(u)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(a))));
+        __m256i V =
+            _mm256_add_epi32(_mm256_set1_epi32(int(v)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(b))));
+        const __m256i stepU = _mm256_set1_epi32(int(a * 8)), stepV = _mm256_set1_epi32(int(b * 8));
+        const __m256i half = _mm256_set1_epi32(0x8000), low7 = _mm256_set1_epi32(0x7f),
+                      c128 = _mm256_set1_epi32(128);
+        const __m256i minus1 = _mm256_set1_epi32(-1);
+        const __m256i W1 = _mm256_set1_epi32(s.w - 1), H1 = _mm256_set1_epi32(s.h - 1);
+        const __m256i stride = _mm256_set1_epi32(s.stride), fill = _mm256_set1_epi32(int(s.fill));
+        const __m256i even = _mm256_set1_epi32(0x00ff00ff), c255 = _mm256_set1_epi32(255);
+        const __m256i tintE = _mm256_set1_epi32(int(tint & 0x00ff00ffu)),
+                      tintO = _mm256_set1_epi32(int((tint >> 8) & 0x00ff00ffu));
+        const int* top = reinterpret_cast<const int*>(s.bits);
+        const int* bottom = top + s.stride;
+        const bool filled = s.fill != 0;
+        for (int i = 0; i < n; i += 8, U = _mm256_add_epi32(U, stepU), V = _mm256_add_epi32(V, stepV)) {
+            // The last step may reach past the row: those lanes do nothing.
+            const bool whole = i + 8 <= n;
+            const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lane);
+            const __m256i su = _mm256_sub_epi32(U, half), sv = _mm256_sub_epi32(V, half);
+            const __m256i ix = _mm256_srai_epi32(su, 16), iy = _mm256_srai_epi32(sv, 16);
+            // Every live lane samples inside [-1, w) x [-1, h) (the span says so): which of
+            // its four texels lie inside the view, left column ix and right ix + 1.
+            const __m256i left = _mm256_cmpgt_epi32(ix, minus1), right = _mm256_cmpgt_epi32(W1, ix);
+            const __m256i upper = _mm256_and_si256(_mm256_cmpgt_epi32(iy, minus1), live);
+            const __m256i lower = _mm256_and_si256(_mm256_cmpgt_epi32(H1, iy), live);
+            // Each pixel's two texel pairs, read where the view's margin makes it safe; a
+            // lane past the row's end reads the first texel and is masked off.
+            alignas(32) int offs[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(offs),
+                               _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(iy, stride), ix), live));
+            __m256i tl, tr, bl, br;
+            pairs(top, offs, tl, tr);
+            pairs(bottom, offs, bl, br);
+            if (filled) {
+                tl = _mm256_or_si256(tl, fill), tr = _mm256_or_si256(tr, fill);
+                bl = _mm256_or_si256(bl, fill), br = _mm256_or_si256(br, fill);
+            }
+            tl = _mm256_and_si256(tl, _mm256_and_si256(left, upper));
+            tr = _mm256_and_si256(tr, _mm256_and_si256(right, upper));
+            bl = _mm256_and_si256(bl, _mm256_and_si256(left, lower));
+            br = _mm256_and_si256(br, _mm256_and_si256(right, lower));
+            const __m256i texels = _mm256_or_si256(_mm256_or_si256(tl, tr), _mm256_or_si256(bl, br));
+            if (_mm256_testz_si256(texels, texels)) continue;
+
+            const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(su, 9), low7);
+            const __m256i wy = _mm256_and_si256(_mm256_srli_epi32(sv, 9), low7);
+            const __m256i wy16 = twice(wy), iwy16 = twice(_mm256_sub_epi32(c128, wy));
+            const __m256i lE = column(_mm256_and_si256(tl, even), _mm256_and_si256(bl, even), iwy16, wy16);
+            const __m256i rE = column(_mm256_and_si256(tr, even), _mm256_and_si256(br, even), iwy16, wy16);
+            const __m256i lO = column(_mm256_and_si256(_mm256_srli_epi32(tl, 8), even),
+                                      _mm256_and_si256(_mm256_srli_epi32(bl, 8), even), iwy16, wy16);
+            const __m256i rO = column(_mm256_and_si256(_mm256_srli_epi32(tr, 8), even),
+                                      _mm256_and_si256(_mm256_srli_epi32(br, 8), even), iwy16, wy16);
+            // Across: left times (128 - wx) plus right times wx, in 32 bits, then / 2^14.
+            const __m256i wpair = _mm256_or_si256(_mm256_sub_epi32(c128, wx), _mm256_slli_epi32(wx, 16));
+            const __m256i wLo = _mm256_unpacklo_epi32(wpair, wpair),
+                          wHi = _mm256_unpackhi_epi32(wpair, wpair);
+            __m256i pE = across(lE, rE, wLo, wHi), pO = across(lO, rO, wLo, wHi);
+            if constexpr (tinted) pE = mulRound8(pE, tintE), pO = mulRound8(pO, tintO);
+            const __m256i src = _mm256_or_si256(pE, _mm256_slli_epi32(pO, 8));
+            int* at = reinterpret_cast<int*>(row + i);
+            const __m256i d = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
+                                    : _mm256_maskload_epi32(at, live);
+            __m256i out;
+            if constexpr (op == Op::Add) {
+                out = _mm256_adds_epu8(src, d);
+            } else {
+                const __m256i ia = twice(_mm256_sub_epi32(c255, _mm256_srli_epi32(pO, 16)));
+                const __m256i kept = _mm256_or_si256(
+                    mulRound8(_mm256_and_si256(d, even), ia),
+                    _mm256_slli_epi32(mulRound8(_mm256_and_si256(_mm256_srli_epi32(d, 8), even), ia), 8));
+                out = op == Op::Over ? _mm256_adds_epu8(src, kept) : kept;
+            }
+            if (whole)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), out);
+            else
+                _mm256_maskstore_epi32(at, live, out);
+        }
+    }
+}
+
+template <Op op, bool tinted>
+TW_AVX2 void blendAvx2(const Sampler& sampler, const pixman_transform_t& pt, uint32_t tint, uint32_t* dst,
+                       int dstStride, int x0, int y0, int x1, int y1) {
+    const Sampler s = sampler;
+    Span rows[kSpanRows];
+    for (int y = y0; y < y1; y += kSpanRows)
+        for (int i = 0, n = spans(s, pt, dst, dstStride, x0, x1, y, y1, rows); i < n; ++i)
+            rowAvx2<op, tinted>(s, rows[i].u, rows[i].v, pt.matrix[0][0], pt.matrix[1][0], tint, rows[i].at,
+                                rows[i].n);
+}
+#endif
+
+template <Op op, bool tinted>
+KernelFn kernelFor(Kernel k) {
+    switch (k) {
+#if defined(TW_X86)
+        case Kernel::Avx2:
+            return blendAvx2<op, tinted>;
+#endif
+#if defined(__SSE2__)
+        case Kernel::Sse2:
+            return blendByPixel<op, tinted, true>;
+#endif
+        default:
+            return blendByPixel<op, tinted, false>;
+    }
+}
+
+KernelFn kernelFor(Op op, bool tinted, Kernel k) {
+    switch (op) {
+        case Op::Add:
+            return tinted ? kernelFor<Op::Add, true>(k) : kernelFor<Op::Add, false>(k);
+        case Op::Over:
+            return tinted ? kernelFor<Op::Over, true>(k) : kernelFor<Op::Over, false>(k);
+        default:
+            return tinted ? kernelFor<Op::OutReverse, true>(k) : kernelFor<Op::OutReverse, false>(k);
+    }
+}
+
+}  // namespace
+
+bool available(Kernel k) {
+    switch (k) {
+        case Kernel::Portable:
+            return true;
+        case Kernel::Sse2:
+#if defined(__SSE2__)
+            return true;
+#else
+            return false;
+#endif
+        case Kernel::Avx2:
+#if defined(TW_X86)
+            return __builtin_cpu_supports("avx2");
+#else
+            return false;
+#endif
+    }
+    return false;
+}
+
+Kernel best() {
+    static const Kernel k = available(Kernel::Avx2)   ? Kernel::Avx2
+                            : available(Kernel::Sse2) ? Kernel::Sse2
+                                                      : Kernel::Portable;
+    return k;
+}
+
+void blend(const Sampler& s, const pixman_transform_t& pt, uint32_t tint, Op op, uint32_t* dst, int dstStride,
+           int x0, int y0, int x1, int y1, Kernel k) {
+    if (s.w <= 0 || s.h <= 0) return;
+    if (!available(k)) k = best();
+    kernelFor(op, tint != 0xffffffffu, k)(s, pt, tint, dst, dstStride, x0, y0, x1, y1);
+}
+
+}  // namespace tw::filtered

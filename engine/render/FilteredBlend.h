@@ -1,0 +1,43 @@
+#pragma once
+// A textured quad sampled bilinearly through an affine mapping, tinted and blended into
+// a target in one pass, with pixman's own arithmetic: what a tinting composite into a
+// scratch image and the blending composite after it do, pixel for pixel, without their
+// setup or the trip through scratch. Batches of small turned quads (particles) are drawn
+// this way.
+//
+// Three interchangeable kernels give the same bits: a portable one, one that works a
+// pixel at a time in SSE2 lanes, and one that works eight pixels at a time in AVX2 lanes
+// (picked at run time where the processor has it).
+#include <pixman.h>
+
+#include <cstdint>
+
+namespace tw::filtered {
+
+// A view of stored pixels, outside of which everything reads as transparent.
+struct Sampler {
+    const uint32_t* bits;  // the view's first pixel
+    int stride;            // in pixels
+    int w, h;
+    uint32_t fill;  // or-ed into every texel (opaque formats keep no alpha)
+    // One texel past each edge of the view may be read (its value is never used): the
+    // eight-pixel kernel needs this, and draws pixel by pixel without it.
+    bool margin = false;
+};
+
+enum class Op { Add, Over, OutReverse };
+enum class Kernel { Portable, Sse2, Avx2 };
+
+bool available(Kernel k);
+// The fastest kernel this processor runs.
+Kernel best();
+
+// Target pixels [x0, x1) x [y0, y1) of `dst` (premultiplied a8r8g8b8, `dstStride` pixels a
+// row), each sampled at its centre through `toTexture` (target pixels to view pixels, as
+// pixman reads a transform), times `tint` (premultiplied; 0xffffffff leaves the texels
+// as they are), then blended by `op`. A kernel that is not available falls back to one
+// that is.
+void blend(const Sampler& s, const pixman_transform_t& toTexture, uint32_t tint, Op op, uint32_t* dst,
+           int dstStride, int x0, int y0, int x1, int y1, Kernel k = best());
+
+}  // namespace tw::filtered

@@ -1,0 +1,139 @@
+// The filtered-blend kernels must give the same bits: the vector ones against the
+// portable one, over random turned, scaled and flipped quads that land partly off the
+// target, on whole textures and on views inside a busy sheet, for every blend and tint.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/render/FilteredBlend.h"
+
+namespace tw::test {
+namespace {
+
+using filtered::Kernel;
+using filtered::Op;
+
+constexpr int kTargetW = 96, kTargetH = 80;
+
+uint32_t randomPremultiplied(std::mt19937& rng) {
+    const unsigned a = rng() % 4 == 0 ? 0 : rng() % 4 == 0 ? 255 : rng() % 256;
+    auto c = [&] { return a ? unsigned(rng() % (a + 1)) : 0u; };
+    return (a << 24) | (c() << 16) | (c() << 8) | c();
+}
+
+// Stored pixels as textures keep them: a guard row above and below and a texel either
+// end, so that any view may be read one texel past its edges.
+struct Sheet {
+    int w, h;
+    std::vector<uint32_t> buffer;
+    Sheet(int w_, int h_, std::mt19937& rng) : w(w_), h(h_), buffer(size_t(w_) * h_ + 2 * (w_ + 1)) {
+        for (int i = 0; i < w * h; ++i) buffer[w + 1 + i] = randomPremultiplied(rng);
+    }
+    filtered::Sampler view(int x, int y, int vw, int vh, uint32_t fill) const {
+        return {buffer.data() + w + 1 + size_t(y) * w + x, w, vw, vh, fill, true};
+    }
+};
+
+pixman_transform_t randomMapping(std::mt19937& rng, const filtered::Sampler& s) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double angle = unit(rng) * 6.283, scale = 0.15 + unit(rng) * 3;
+    const double sx = (rng() % 5 == 0 ? -1 : 1) * scale,
+                 sy = (rng() % 5 == 0 ? -1 : 1) * scale * (0.7 + unit(rng) * 0.6);
+    // Target pixel -> texel: about a centre that may lie off the target.
+    const double cx = -20 + unit(rng) * (kTargetW + 40), cy = -20 + unit(rng) * (kTargetH + 40);
+    const double c = std::cos(angle), n = std::sin(angle);
+    const double a = c / sx, b = -n / sy, cc = n / sx, d = c / sy;
+    pixman_transform_t m{};
+    m.matrix[0][0] = pixman_double_to_fixed(a), m.matrix[0][1] = pixman_double_to_fixed(cc);
+    m.matrix[0][2] = pixman_double_to_fixed(s.w / 2.0 - (a * cx + cc * cy));
+    m.matrix[1][0] = pixman_double_to_fixed(b), m.matrix[1][1] = pixman_double_to_fixed(d);
+    m.matrix[1][2] = pixman_double_to_fixed(s.h / 2.0 - (b * cx + d * cy));
+    m.matrix[2][2] = pixman_fixed_1;
+    return m;
+}
+
+std::string differences(const std::vector<uint32_t>& want, const std::vector<uint32_t>& got) {
+    int n = 0;
+    std::string first;
+    for (size_t i = 0; i < want.size(); ++i)
+        if (want[i] != got[i] && n++ == 0)
+            first = " first at (" + std::to_string(i % kTargetW) + ", " + std::to_string(i / kTargetW) + ")";
+    return std::to_string(n) + " pixels differ" + first;
+}
+
+TEST(FilteredBlendTest, EveryKernelGivesThePortableBits) {
+    std::mt19937 rng(20261222);
+    const Sheet whole(37, 29, rng), sheet(64, 48, rng);
+    std::vector<uint32_t> background(size_t(kTargetW) * kTargetH);
+    for (uint32_t& p : background) p = randomPremultiplied(rng);
+    const Kernel kernels[] = {Kernel::Sse2, Kernel::Avx2};
+    int compared = 0;
+    for (int round = 0; round < 300; ++round) {
+        const bool inSheet = round % 3 == 2;
+        const uint32_t fill = round % 7 == 3 ? 0xff000000u : 0;
+        const filtered::Sampler s =
+            inSheet ? sheet.view(9, 5, 31, 26, fill) : whole.view(0, 0, whole.w, whole.h, fill);
+        const pixman_transform_t m = randomMapping(rng, s);
+        const uint32_t tint = rng() % 3 == 0 ? 0xffffffffu : randomPremultiplied(rng);
+        const Op op = static_cast<Op>(rng() % 3);
+        // A rectangle of the target, sometimes all of it, sometimes a slice.
+        int x0 = int(rng() % kTargetW), y0 = int(rng() % kTargetH), x1 = kTargetW, y1 = kTargetH;
+        if (round % 4 == 0) {
+            x0 = y0 = 0;
+        } else {
+            x1 = x0 + 1 + int(rng() % (kTargetW - x0));
+            y1 = y0 + 1 + int(rng() % (kTargetH - y0));
+        }
+
+        std::vector<uint32_t> want = background;
+        filtered::blend(s, m, tint, op, want.data(), kTargetW, x0, y0, x1, y1, Kernel::Portable);
+        for (int y = 0; y < kTargetH; ++y)
+            for (int x = 0; x < kTargetW; ++x)
+                if (x < x0 || x >= x1 || y < y0 || y >= y1) {
+                    ASSERT_EQ(want[size_t(y) * kTargetW + x], background[size_t(y) * kTargetW + x])
+                        << "drawn outside";
+                }
+        for (Kernel k : kernels) {
+            if (!filtered::available(k)) continue;
+            std::vector<uint32_t> got = background;
+            filtered::blend(s, m, tint, op, got.data(), kTargetW, x0, y0, x1, y1, k);
+            EXPECT_EQ(want, got) << "kernel " << int(k) << ", round " << round << ": "
+                                 << differences(want, got);
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 0);
+}
+
+// Views without the read margin (pixels the renderer wraps) and mappings too large for
+// 32-bit lanes take the single-pixel way and still agree.
+TEST(FilteredBlendTest, KernelsAgreeWithoutMarginAndAtExtremeMappings) {
+    std::mt19937 rng(7);
+    const Sheet whole(20, 20, rng);
+    filtered::Sampler bare = whole.view(0, 0, 20, 20, 0);
+    bare.margin = false;
+    pixman_transform_t huge{};
+    huge.matrix[0][0] = pixman_double_to_fixed(3000), huge.matrix[1][1] = pixman_double_to_fixed(0.5);
+    huge.matrix[0][2] = pixman_double_to_fixed(-30000), huge.matrix[2][2] = pixman_fixed_1;
+    std::vector<uint32_t> background(size_t(kTargetW) * kTargetH, 0x80402010u);
+    for (int round = 0; round < 20; ++round) {
+        const bool extreme = round % 2;
+        const filtered::Sampler s = extreme ? whole.view(0, 0, 20, 20, 0) : bare;
+        const pixman_transform_t m = extreme ? huge : randomMapping(rng, s);
+        std::vector<uint32_t> want = background;
+        filtered::blend(s, m, 0xff808080u, Op::Over, want.data(), kTargetW, 0, 0, kTargetW, kTargetH,
+                        Kernel::Portable);
+        for (Kernel k : {Kernel::Sse2, Kernel::Avx2}) {
+            std::vector<uint32_t> got = background;
+            filtered::blend(s, m, 0xff808080u, Op::Over, got.data(), kTargetW, 0, 0, kTargetW, kTargetH, k);
+            EXPECT_EQ(want, got) << "kernel " << int(k) << ": " << differences(want, got);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tw::test
