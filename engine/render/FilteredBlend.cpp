@@ -242,7 +242,7 @@ TW_AVX2 __attribute__((always_inline)) inline void rowAvx2(const Sampler& s, int
         return std::llabs(step) < (int64_t(1) << 26) && std::llabs(start) < kLimit &&
                std::llabs(start + step * n) < kLimit;
     };
-    if (!(s.margin && fits(u, a) && fits(v, b) && s.w < (1 << 13) && s.h < (1 << 13))) {
+    if (!(s.margin && fits(u, a) && fits(v, b) && s.w < (1 << 13) && s.h < (1 << 13) && s.stride < (1 << 15))) {
         rowByPixel<op, tinted, true>(s, u, v, a, b, tint, row, n);
         return;
     }
@@ -257,6 +257,8 @@ TW_AVX2 __attribute__((always_inline)) inline void rowAvx2(const Sampler& s, int
                       c128 = _mm256_set1_epi32(128);
         const __m256i minus1 = _mm256_set1_epi32(-1);
         const __m256i W1 = _mm256_set1_epi32(s.w - 1), H1 = _mm256_set1_epi32(s.h - 1);
+        // iy * stride as one 16-bit product: iy (at least -1, below 2^13) sits sign-extended
+        // in its lane, times (stride, 0).
         const __m256i stride = _mm256_set1_epi32(s.stride), fill = _mm256_set1_epi32(int(s.fill));
         const __m256i even = _mm256_set1_epi32(0x00ff00ff), c255 = _mm256_set1_epi32(255);
         const __m256i tintE = _mm256_set1_epi32(int(tint & 0x00ff00ffu)),
@@ -279,7 +281,7 @@ TW_AVX2 __attribute__((always_inline)) inline void rowAvx2(const Sampler& s, int
             // lane past the row's end reads the first texel and is masked off.
             alignas(32) int offs[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(offs),
-                               _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(iy, stride), ix), live));
+                               _mm256_and_si256(_mm256_add_epi32(_mm256_madd_epi16(iy, stride), ix), live));
             __m256i tl, tr, bl, br;
             pairs(top, offs, tl, tr);
             pairs(bottom, offs, bl, br);
