@@ -15,6 +15,7 @@
 #include "engine/app/Director.h"
 #include "engine/app/transitions/TransitionKinds.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/render/Image.h"
 #include "engine/render/PixmanRenderer.h"
@@ -235,5 +236,35 @@ void BM_Particles500Batching(benchmark::State& state) {
     Director::reset();
 }
 BENCHMARK(BM_Particles500Batching)->Unit(benchmark::kMicrosecond);
+
+// Each of the game's own bursts at its fullest, as the game shows it (design scale, the
+// pack's textures): emission made endless so that it stays at its peak, then updated and
+// drawn, frame after frame (the frame cleared once, as above).
+const char* const kGameBursts[] = {"Glodstar.plist", "phase_don.plist", "Ice_particle1.plist", "tube_particle.plist",
+                                   "GermBlastPart.plist"};
+
+void BM_GameBurst(benchmark::State& state) {
+    freshDirector();
+    FileUtils::instance().setAssetRoot(TW_ASSET_DIR);
+    Scene* s = Scene::create();
+    Director::instance().runWithScene(s);
+    ParticleSystem* p = ParticleSystem::create(kGameBursts[state.range(0)]);
+    p->setDuration(-1);
+    p->setScaleX(320.0f / 768), p->setScaleY(480.0f / 1024);
+    p->setPosition(160, 240);
+    s->addChild(p, 10);
+    for (int i = 0; i < 240; ++i) Director::instance().mainLoop(1.0 / 60);
+    renderer().beginFrame();
+    for (auto _ : state) {
+        p->update(1.0f / 60);
+        p->visit(renderer(), AffineTransform::identity());
+    }
+    renderer().endFrame();
+    state.SetLabel(kGameBursts[state.range(0)]);
+    state.counters["particles"] = p->particleCount();
+    AutoreleasePool::instance().drain();
+    Director::reset();
+}
+BENCHMARK(BM_GameBurst)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
