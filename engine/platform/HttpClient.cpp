@@ -242,8 +242,10 @@ void HttpClient::deliver(Job& job) {
     EventLog::instance().record("http", {{"url", job.url},
                                          {"status", static_cast<int64_t>(job.status)},
                                          {"ok", response->succeeded_}});
-    if (request->target_ && request->selector_)
-        (request->target_.get()->*request->selector_)(this, response.get());
+    Ref* target = request->target_.get();
+    const HttpResponseSelector selector = request->selector_;
+    if (target && selector)
+        (target->*selector)(this, response.get());
     else if (request->callback_)
         request->callback_(this, response.get());
     // The callback has run: the request lets go of its target now, even if someone
