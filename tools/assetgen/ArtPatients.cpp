@@ -228,53 +228,56 @@ void drawFace(cairo_t* cr, int character, double size, const Expression& e) {
 
 namespace {
 
-// Body in a 400 x 600 box: neck at the top, vest, arms, shorts, legs.
+// Body in a 400 x 600 box: a short neck at the top (the face's own stub covers the join),
+// vest, arms, shorts, legs.
 void drawBody(cairo_t* cr, int character, double w, double h) {
     const PatientLook& lk = patientLook(character);
     cairo_save(cr);
     cairo_scale(cr, w / 400.0, h / 600.0);
     Rgb skin = lk.skin;
+    // The torso sits this far above where the pictures first had it: a child's neck is short.
+    const double up = 50;
     // neck
-    roundRect(cr, 168, 0, 64, 90, 14);
+    roundRect(cr, 168, 0, 64, 90 - up, 14);
     fillStroke(cr, darker(skin, 0.1), 5);
     // arms
     for (int s : {-1, 1}) {
-        capsulePath(cr, 200 + s * 92, 118, 200 + s * 150, 350, 30);
+        capsulePath(cr, 200 + s * 92, 118 - up, 200 + s * 150, 350 - up, 30);
         fillStroke(cr, skin, 5);
-        circle(cr, 200 + s * 152, 366, 32);
+        circle(cr, 200 + s * 152, 366 - up, 32);
         fillStroke(cr, skin, 5);
     }
     // legs
     for (int s : {-1, 1}) {
-        capsulePath(cr, 200 + s * 42, 420, 200 + s * 46, 556, 31);
+        capsulePath(cr, 200 + s * 42, 420 - up, 200 + s * 46, 556, 31);
         fillStroke(cr, skin, 5);
         ellipse(cr, 200 + s * 52, 576, 44, 20);
         fillStroke(cr, hex(0xEF476F), 5);
     }
     // shorts
     cairo_new_path(cr);
-    cairo_move_to(cr, 110, 360);
-    cairo_line_to(cr, 290, 360);
-    cairo_line_to(cr, 300, 470);
-    cairo_line_to(cr, 212, 470);
-    cairo_line_to(cr, 200, 430);
-    cairo_line_to(cr, 188, 470);
-    cairo_line_to(cr, 100, 470);
+    cairo_move_to(cr, 110, 360 - up);
+    cairo_line_to(cr, 290, 360 - up);
+    cairo_line_to(cr, 300, 470 - up);
+    cairo_line_to(cr, 212, 470 - up);
+    cairo_line_to(cr, 200, 430 - up);
+    cairo_line_to(cr, 188, 470 - up);
+    cairo_line_to(cr, 100, 470 - up);
     cairo_close_path(cr);
     fillStroke(cr, lk.shorts, 5);
     // vest
     cairo_new_path(cr);
-    cairo_move_to(cr, 120, 90);
-    cairo_curve_to(cr, 150, 80, 165, 120, 200, 122);
-    cairo_curve_to(cr, 235, 120, 250, 80, 280, 90);
-    cairo_curve_to(cr, 300, 140, 300, 300, 296, 380);
-    cairo_line_to(cr, 104, 380);
-    cairo_curve_to(cr, 100, 300, 100, 140, 120, 90);
+    cairo_move_to(cr, 120, 90 - up);
+    cairo_curve_to(cr, 150, 80 - up, 165, 120 - up, 200, 122 - up);
+    cairo_curve_to(cr, 235, 120 - up, 250, 80 - up, 280, 90 - up);
+    cairo_curve_to(cr, 300, 140 - up, 300, 300 - up, 296, 380 - up);
+    cairo_line_to(cr, 104, 380 - up);
+    cairo_curve_to(cr, 100, 300 - up, 100, 140 - up, 120, 90 - up);
     cairo_close_path(cr);
     fillStroke(cr, lk.shirt, 5);
     // a big friendly emblem on the vest tells the four apart at a glance
     const char* marks[4] = {"\u2605", "\u2665", "\u25CF", "\u266A"};
-    text(cr, marks[(character - 1) & 3], 200, 250, 90, lighter(lk.shirt, 0.55), 0);
+    text(cr, marks[(character - 1) & 3], 200, 250 - up, 90, lighter(lk.shirt, 0.55), 0);
     cairo_restore(cr);
 }
 
