@@ -1,6 +1,7 @@
 #include "engine/render/FilteredBlend.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
@@ -242,7 +243,8 @@ TW_AVX2 __attribute__((always_inline)) inline void rowAvx2(const Sampler& s, int
         return std::llabs(step) < (int64_t(1) << 26) && std::llabs(start) < kLimit &&
                std::llabs(start + step * n) < kLimit;
     };
-    if (!(s.margin && fits(u, a) && fits(v, b) && s.w < (1 << 13) && s.h < (1 << 13) && s.stride < (1 << 15))) {
+    if (!(s.margin && fits(u, a) && fits(v, b) && s.w < (1 << 13) && s.h < (1 << 13) &&
+          s.stride < (1 << 15))) {
         rowByPixel<op, tinted, true>(s, u, v, a, b, tint, row, n);
         return;
     }
@@ -394,12 +396,18 @@ bool available(Kernel k) {
     return false;
 }
 
-Kernel best() {
-    static const Kernel k = available(Kernel::Avx2)   ? Kernel::Avx2
-                            : available(Kernel::Sse2) ? Kernel::Sse2
-                                                      : Kernel::Portable;
-    return k;
+namespace {
+std::atomic<int> ceiling{static_cast<int>(Kernel::Avx2)};
 }
+
+Kernel best() {
+    static const Kernel fastest = available(Kernel::Avx2)   ? Kernel::Avx2
+                                  : available(Kernel::Sse2) ? Kernel::Sse2
+                                                            : Kernel::Portable;
+    return static_cast<Kernel>(std::min(static_cast<int>(fastest), ceiling.load(std::memory_order_relaxed)));
+}
+
+void setCeiling(Kernel k) { ceiling.store(static_cast<int>(k), std::memory_order_relaxed); }
 
 void blend(const Sampler& s, const pixman_transform_t& pt, uint32_t tint, Op op, uint32_t* dst, int dstStride,
            int x0, int y0, int x1, int y1, Kernel k) {

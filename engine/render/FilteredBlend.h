@@ -7,7 +7,7 @@
 //
 // Three interchangeable kernels give the same bits: a portable one, one that works a
 // pixel at a time in SSE2 lanes, and one that works eight pixels at a time in AVX2 lanes
-// (picked at run time where the processor has it).
+// (picked at run time where the processor has it). The mesh spans follow the same pick.
 #include <pixman.h>
 
 #include <cstdint>
@@ -29,8 +29,10 @@ enum class Op { Add, Over, OutReverse };
 enum class Kernel { Portable, Sse2, Avx2 };
 
 bool available(Kernel k);
-// The fastest kernel this processor runs.
+// The fastest kernel this processor runs, up to the ceiling.
 Kernel best();
+// Caps what best() picks (tests compare the kernels through whole drawings this way).
+void setCeiling(Kernel k);
 
 // Target pixels [x0, x1) x [y0, y1) of `dst` (premultiplied a8r8g8b8, `dstStride` pixels a
 // row), each sampled at its centre through `toTexture` (target pixels to view pixels, as

@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#if defined(__SSE2__)
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "engine/render/FilteredBlend.h"
 #include "engine/render/PixmanRenderer.h"
 #include "engine/render/Texture.h"
 
@@ -145,6 +148,100 @@ inline uint32_t tintedPairs(uint32_t s, const unsigned t[4]) {
            (((s >> 24) * t[3] >> 8) << 24);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+#define TW_AVX2 __attribute__((target("avx2")))
+TW_AVX2 inline __m256i twice(__m256i x) { return _mm256_or_si256(x, _mm256_slli_epi32(x, 16)); }
+// Blue and red of each pixel, then green and alpha, as 16-bit lanes.
+TW_AVX2 inline __m256i evenOf(__m256i p) { return _mm256_and_si256(p, _mm256_set1_epi32(0x00ff00ff)); }
+TW_AVX2 inline __m256i oddOf(__m256i p) { return evenOf(_mm256_srli_epi32(p, 8)); }
+// (p·(256 - w) + q·w) / 256 in 16-bit lanes (nothing carries: 255 x 256 fits).
+TW_AVX2 inline __m256i lerp16(__m256i p, __m256i q, __m256i w, __m256i iw) {
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p, iw), _mm256_mullo_epi16(q, w)), 8);
+}
+
+// blendSpanAs eight pixels a step, bit for bit: each 32-bit lane is one pixel, its
+// channels split into blue and red (bits 0 and 16) and green and alpha (the same, shifted
+// down by 8). Starts at sample point (U, V), 16.16 (half a texel back when filtered);
+// returns how many pixels it did, a multiple of eight; the rest is the caller's.
+template <bool nearest, bool tint, pixman_op_t op>
+TW_AVX2 int blendSpanEight(const Blit& b, uint32_t* row, int64_t U, int64_t V, int64_t dU, int64_t dV, int n) {
+    constexpr int64_t kLimit = int64_t(1) << 30;
+    const int groups = n / 8;
+    auto fits = [&](int64_t start, int64_t step) {
+        return std::llabs(step) < (int64_t(1) << 26) && std::llabs(start) < kLimit &&
+               std::llabs(start + step * groups * 8) < kLimit;
+    };
+    if (groups == 0 || !fits(U, dU) || !fits(V, dV) || b.srcW >= (1 << 14) || b.srcH >= (1 << 14)) return 0;
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i Us = _mm256_add_epi32(_mm256_set1_epi32(int(U)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(dU))));
+    __m256i Vs = _mm256_add_epi32(_mm256_set1_epi32(int(V)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(dV))));
+    const __m256i stepU = _mm256_set1_epi32(int(dU * 8)), stepV = _mm256_set1_epi32(int(dV * 8));
+    const __m256i minus1 = _mm256_set1_epi32(-1), W = _mm256_set1_epi32(b.srcW), H = _mm256_set1_epi32(b.srcH);
+    const __m256i W1 = _mm256_set1_epi32(b.srcW - 1), H1 = _mm256_set1_epi32(b.srcH - 1);
+    const __m256i stride = _mm256_set1_epi32(b.srcStride), byte = _mm256_set1_epi32(0xff);
+    const __m256i c256 = _mm256_set1_epi32(256), zero = _mm256_setzero_si256();
+    // b.tint is r, g, b, a: blue and red go with the even lanes, green and alpha the odd.
+    const __m256i tintE = _mm256_set1_epi32(int(b.tint[2] | (b.tint[0] << 16)));
+    const __m256i tintO = _mm256_set1_epi32(int(b.tint[1] | (b.tint[3] << 16)));
+    const int* src = reinterpret_cast<const int*>(b.src);
+    for (int g = 0; g < groups; ++g, Us = _mm256_add_epi32(Us, stepU), Vs = _mm256_add_epi32(Vs, stepV)) {
+        const __m256i ix = _mm256_srai_epi32(Us, 16), iy = _mm256_srai_epi32(Vs, 16);
+        // Texels outside the source read as transparent, and are not read at all.
+        const __m256i left = _mm256_and_si256(_mm256_cmpgt_epi32(ix, minus1), _mm256_cmpgt_epi32(W, ix));
+        const __m256i upper = _mm256_and_si256(_mm256_cmpgt_epi32(iy, minus1), _mm256_cmpgt_epi32(H, iy));
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(iy, stride), ix);
+        const __m256i t00 = _mm256_mask_i32gather_epi32(zero, src, at, _mm256_and_si256(left, upper), 4);
+        __m256i sE, sO;
+        if constexpr (nearest) {
+            sE = evenOf(t00), sO = oddOf(t00);
+        } else {
+            const __m256i right =
+                _mm256_and_si256(_mm256_cmpgt_epi32(ix, _mm256_set1_epi32(-2)), _mm256_cmpgt_epi32(W1, ix));
+            const __m256i lower =
+                _mm256_and_si256(_mm256_cmpgt_epi32(iy, _mm256_set1_epi32(-2)), _mm256_cmpgt_epi32(H1, iy));
+            const __m256i t01 = _mm256_mask_i32gather_epi32(zero, src + 1, at, _mm256_and_si256(right, upper), 4);
+            const __m256i t10 =
+                _mm256_mask_i32gather_epi32(zero, src + b.srcStride, at, _mm256_and_si256(left, lower), 4);
+            const __m256i t11 =
+                _mm256_mask_i32gather_epi32(zero, src + b.srcStride + 1, at, _mm256_and_si256(right, lower), 4);
+            const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(Us, 8), byte);
+            const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(Vs, 8), byte);
+            const __m256i fx16 = twice(fx), ifx16 = twice(_mm256_sub_epi32(c256, fx));
+            const __m256i fy16 = twice(fy), ify16 = twice(_mm256_sub_epi32(c256, fy));
+            sE = lerp16(lerp16(evenOf(t00), evenOf(t01), fx16, ifx16), lerp16(evenOf(t10), evenOf(t11), fx16, ifx16),
+                        fy16, ify16);
+            sO = lerp16(lerp16(oddOf(t00), oddOf(t01), fx16, ifx16), lerp16(oddOf(t10), oddOf(t11), fx16, ifx16),
+                        fy16, ify16);
+        }
+        if constexpr (tint) {
+            sE = _mm256_srli_epi16(_mm256_mullo_epi16(sE, tintE), 8);
+            sO = _mm256_srli_epi16(_mm256_mullo_epi16(sO, tintO), 8);
+        }
+        const __m256i s = _mm256_or_si256(sE, _mm256_slli_epi32(sO, 8));
+        __m256i* to = reinterpret_cast<__m256i*>(row + g * 8);
+        const __m256i d = _mm256_loadu_si256(to);
+        __m256i out;
+        if constexpr (op == PIXMAN_OP_ADD) {
+            out = _mm256_adds_epu8(s, d);
+        } else {
+            // What is left of the target: d·(256 - w) / 256 with w = sa + sa / 128.
+            const __m256i sa = _mm256_srli_epi32(sO, 16);
+            const __m256i iw = twice(_mm256_sub_epi32(c256, _mm256_add_epi32(sa, _mm256_srli_epi32(sa, 7))));
+            const __m256i kept = _mm256_or_si256(_mm256_srli_epi16(_mm256_mullo_epi16(evenOf(d), iw), 8),
+                                                 _mm256_slli_epi32(_mm256_srli_epi16(_mm256_mullo_epi16(oddOf(d), iw), 8), 8));
+            if constexpr (op == PIXMAN_OP_OUT_REVERSE) {
+                out = kept;
+            } else {
+                // "Over" adds the two words as they are, and a transparent sample keeps the target.
+                out = _mm256_blendv_epi8(_mm256_add_epi32(s, kept), d, _mm256_cmpeq_epi32(sa, zero));
+            }
+        }
+        _mm256_storeu_si256(to, out);
+    }
+    return groups * 8;
+}
+#endif
+
 template <bool nearest, bool tint, bool pairedTint, pixman_op_t op>
 void blendSpanAs(const Blit& b, uint32_t* row, double u, double v, int xa, int xb) {
     auto shade = [&](uint32_t s) {
@@ -165,6 +262,12 @@ void blendSpanAs(const Blit& b, uint32_t* row, double u, double v, int xa, int x
     // 16.16 fixed point from here on, the sample point half a texel back for filtering.
     int64_t U = std::llround((nearest ? u : u - 0.5) * 65536), V = std::llround((nearest ? v : v - 0.5) * 65536);
     const int64_t dU = std::llround(b.map.a * 65536), dV = std::llround(b.map.b * 65536);
+#if defined(TW_AVX2)
+    if (xb - xa >= 8 && filtered::best() == filtered::Kernel::Avx2) {
+        const int done = blendSpanEight<nearest, tint, op>(b, row + xa, U, V, dU, dV, xb - xa);
+        xa += done, U += dU * done, V += dV * done;
+    }
+#endif
     const uint32_t* const src = b.src;
     const size_t stride = static_cast<size_t>(b.srcStride);
     const unsigned lastX = static_cast<unsigned>(b.srcW - 1), lastY = static_cast<unsigned>(b.srcH - 1);
