@@ -124,26 +124,28 @@ struct Span {
 constexpr int kSpanRows = 64;
 
 // The k in [0, n) for which lo <= start + step·k <= hi, as [first, last] (empty when
-// first > last). `inverse` is 1 / step: a guess from it is put right exactly.
-inline void within(int64_t start, int64_t step, double inverse, int64_t lo, int64_t hi, int n, int& first,
-                   int& last) {
+// first > last). `inverse` is 1 / step. A guess from it lies within one or two of each
+// end; the ends are then settled exactly by counting the neighbours that fail, without
+// a branch (rows come by the thousand, and their ends move unpredictably).
+__attribute__((always_inline)) inline void within(int64_t start, int64_t step, double inverse, int64_t lo,
+                                                  int64_t hi, int n, int& first, int& last) {
     if (step == 0) {
         first = 0, last = (start >= lo && start <= hi) ? n - 1 : -1;
         return;
     }
-    double k0 = (double(lo) - double(start)) * inverse, k1 = (double(hi) - double(start)) * inverse;
-    if (k0 > k1) std::swap(k0, k1);
-    first = static_cast<int>(std::ceil(std::clamp(k0, -1.0, double(n))));
-    last = static_cast<int>(std::floor(std::clamp(k1, -1.0, double(n))));
-    auto in = [&](int k) {
-        const int64_t at = start + step * k;
-        return at >= lo && at <= hi;
+    if (step < 0) {  // the same walk, mirrored
+        start = -start, step = -step, inverse = -inverse;
+        std::swap(lo, hi);
+        lo = -lo, hi = -hi;
+    }
+    auto guess = [&](int64_t bound) {
+        return static_cast<int>(std::clamp((double(bound) - double(start)) * inverse, -4.0, double(n) + 4));
     };
+    auto at = [&](int k) { return start + step * k; };
+    const int e0 = guess(lo), e1 = guess(hi);
+    first = e0 - 1 + (at(e0 - 1) < lo) + (at(e0) < lo) + (at(e0 + 1) < lo);
+    last = e1 + 1 - (at(e1 + 1) > hi) - (at(e1) > hi) - (at(e1 - 1) > hi);
     first = std::max(first, 0), last = std::min(last, n - 1);
-    while (first > 0 && in(first - 1)) --first;
-    while (first <= last && !in(first)) ++first;
-    while (last < n - 1 && in(last + 1)) ++last;
-    while (last >= first && !in(last)) --last;
 }
 
 // The spans of rows [y0, y1) of the target rectangle, at most kSpanRows of them; how many.
