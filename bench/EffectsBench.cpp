@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "engine/app/Director.h"
 #include "engine/app/transitions/TransitionKinds.h"
 #include "engine/base/AutoreleasePool.h"
@@ -210,10 +211,12 @@ void BM_Particles500(benchmark::State& state) {
     ParticleSystem* p = denseBurst();
     // The frame is cleared once: clearing 640 x 960 pixels is the frame's cost, not theirs.
     renderer().beginFrame();
+    const uint64_t before = bench::allocationCount();
     for (auto _ : state) {
         p->update(1.0f / 60);
         p->visit(renderer(), AffineTransform::identity());
     }
+    state.counters["allocs_per_frame"] = double(bench::allocationCount() - before) / double(state.iterations());
     renderer().endFrame();
     state.counters["particles"] = p->particleCount();
     AutoreleasePool::instance().drain();

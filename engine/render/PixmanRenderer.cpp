@@ -412,12 +412,16 @@ int PixmanRenderer::prepareFiltered(const Quad& q, FilteredQuad& f) const {
 
 void PixmanRenderer::drawFiltered(const std::vector<FilteredQuad>& run, RenderTarget& t) {
     if (run.empty()) return;
-    uint32_t* pixels = t.pixels();
-    const int stride = t.strideBytes() / 4;
-    auto rows = [&](int, int y0, int y1) {
-        for (const FilteredQuad& f : run) {
+    struct Job {
+        const std::vector<FilteredQuad>& run;
+        uint32_t* pixels;
+        int stride;
+    } job{run, t.pixels(), t.strideBytes() / 4};
+    // One pointer captured: handed over as a std::function, it needs no allocation.
+    auto rows = [j = &job](int, int y0, int y1) {
+        for (const FilteredQuad& f : j->run) {
             const int a = std::max(f.y0, y0), b = std::min(f.y1, y1);
-            if (a < b) filtered::blend(f.sampler, f.toTexture, f.tint, f.op, pixels, stride, f.x0, a, f.x1, b);
+            if (a < b) filtered::blend(f.sampler, f.toTexture, f.tint, f.op, j->pixels, j->stride, f.x0, a, f.x1, b);
         }
     };
     // Worth sharing out only when there is much to draw (a dense burst); the bands are
