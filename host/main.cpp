@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/GameApplication.h"
+#include "shell/GameApplication.h"
 #include "engine/app/Director.h"
 #include "engine/audio/AudioPlayer.h"
 #include "host/CommandLine.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/AppEntryPoints.h"
+#include "shell/AppEntryPoints.h"
 #include "engine/app/Application.h"
 #include "engine/app/Director.h"
 #include "engine/audio/AudioPlayer.h"

@@ -24,7 +24,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "AssetCatalogue.h"
+#include "shell/AssetCatalogue.h"
 
 namespace fs = std::filesystem;
 using game::AssetKind;

@@ -6,8 +6,8 @@
 #include <set>
 #include <sstream>
 
-#include "Classes/AssetCatalogue.h"
-#include "Classes/GameApplication.h"
+#include "shell/AssetCatalogue.h"
+#include "shell/GameApplication.h"
 #include "engine/base/AssetRequests.h"
 #include "host/DriverTestSupport.h"
 

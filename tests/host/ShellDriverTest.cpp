@@ -1,8 +1,8 @@
 // The game itself under the headless driver: launch, the host's squeeze and a tap on the
 // splash's play picture, everything read back from the dumps.
 #include "DriverTestSupport.h"
-#include "GameApplication.h"
-#include "GameGlobals.h"
+#include "shell/GameApplication.h"
+#include "shell/GameGlobals.h"
 
 namespace tw::test {
 namespace {

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "KitFixture.h"
-#include "XTLayer.h"
-#include "ZorBeganMenu.h"
-#include "ZorButton.h"
-#include "ZorButtonImage.h"
-#include "ZorMenuPanel.h"
-#include "ZorMoveMenu.h"
+#include "kit/ui/XTLayer.h"
+#include "kit/ui/ZorBeganMenu.h"
+#include "kit/ui/ZorButton.h"
+#include "kit/ui/ZorButtonImage.h"
+#include "kit/ui/ZorMenuPanel.h"
+#include "kit/ui/ZorMoveMenu.h"
 
 namespace {
 

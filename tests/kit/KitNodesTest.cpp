@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "KitFixture.h"
-#include "ZorArray.h"
-#include "ZorFrameAnimation.h"
-#include "ZorImage.h"
-#include "ZorLayer.h"
-#include "ZorMemoryManagement.h"
-#include "ZorMoveBy.h"
-#include "ZorString.h"
+#include "kit/ZorArray.h"
+#include "kit/actions/ZorFrameAnimation.h"
+#include "kit/ZorImage.h"
+#include "kit/ZorLayer.h"
+#include "kit/ZorMemoryManagement.h"
+#include "kit/actions/ZorMoveBy.h"
+#include "kit/ZorString.h"
 #include "engine/render/Texture.h"
 
 namespace {

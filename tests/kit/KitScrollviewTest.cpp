@@ -4,11 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "GameGlobals.h"
 #include "KitFixture.h"
-#include "XTLayer.h"
-#include "ZorButtonImage.h"
-#include "ZorScrollview.h"
+#include "kit/ui/XTLayer.h"
+#include "kit/ui/ZorButtonImage.h"
+#include "kit/ui/ZorScrollview.h"
 
 namespace {
 
@@ -27,6 +26,10 @@ public:
     std::vector<int> fired;
 };
 
+// The kit tells its tap listener where a firing release happened; here it is this test.
+tw::Point heardTap{-1, -1};
+void hearTap(tw::Point location) { heardTap = location; }
+
 class KitScrollTest : public kit::test::KitTest {
 protected:
     void SetUp() override {
@@ -34,8 +37,15 @@ protected:
         screen = Screen::create();
         screen->setTouchEnabled(true);
         scene()->addChild(screen);
-        getposX = getposY = -1;
+        gameListener = ZorScrollingMenu::fetchTapListener();
+        ZorScrollingMenu::applyTapListener(&hearTap);
+        heardTap = {-1, -1};
     }
+    void TearDown() override {
+        ZorScrollingMenu::applyTapListener(gameListener);
+        KitTest::TearDown();
+    }
+    ZorScrollingMenu::TapListener gameListener = nullptr;
     ZorButtonImage* button(int tag) {
         ZorButtonImage* b = ZorButtonImage::imageAdd("LOCK.png", "LOCK.png", screen, &Screen::pressed);
         b->applyTag(tag);
@@ -63,7 +73,7 @@ TEST_F(KitScrollTest, ScrollingMenuFiresOnlyWhenTheFingerStayedNearItsStart) {
         const char* name;
         std::vector<Step> steps;
         bool fires;
-        bool records;  // getposX/getposY take the release point
+        bool records;  // the tap listener hears the release point
     };
     // The item covers x 145.4..174.6, y 221.25..258.75 (the menu sits at the window centre).
     const Case cases[] = {
@@ -73,7 +83,7 @@ TEST_F(KitScrollTest, ScrollingMenuFiresOnlyWhenTheFingerStayedNearItsStart) {
         {"ended 10 right of its start: fires", {{'d', 150, 240}, {'m', 165, 240}, {'u', 160, 230}}, true, true},
         {"dragged 20 left: no", {{'d', 170, 240}, {'m', 150, 240}, {'u', 150, 240}}, false, false},
         {"ended 10 left: fires", {{'d', 170, 240}, {'m', 155, 240}, {'u', 160, 250}}, true, true},
-        {"its only move at the start x fires, globals untouched",
+        {"its only move at the start x fires, nobody told",
          {{'d', 160, 240}, {'m', 160, 250}, {'u', 172, 250}}, true, false},
     };
     ZorScrollingMenu* menu = ZorScrollingMenu::create(button(1), nullptr);
@@ -81,15 +91,15 @@ TEST_F(KitScrollTest, ScrollingMenuFiresOnlyWhenTheFingerStayedNearItsStart) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         screen->fired.clear();
-        getposX = getposY = -1;
+        heardTap = {-1, -1};
         play(c.steps);
         EXPECT_EQ(screen->fired.size(), c.fires ? 1u : 0u);
         const Step& last = c.steps.back();
         if (c.records) {
-            EXPECT_EQ(getposX, last.x);
-            EXPECT_EQ(getposY, last.y);
+            EXPECT_EQ(heardTap.x, last.x);
+            EXPECT_EQ(heardTap.y, last.y);
         } else {
-            EXPECT_EQ(getposX, -1);
+            EXPECT_EQ(heardTap.x, -1);
         }
         EXPECT_EQ(menu->state(), tw::MenuState::Waiting);
     }

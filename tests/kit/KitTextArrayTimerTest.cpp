@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "ZorArray.h"
-#include "ZorSound.h"
-#include "ZorString.h"
-#include "ZorTimer.h"
+#include "kit/ZorArray.h"
+#include "kit/ZorSound.h"
+#include "kit/ZorString.h"
+#include "kit/ZorTimer.h"
 #include "engine/app/Director.h"
 #include "engine/audio/recording/RecordingAudioPlayer.h"
 #include "engine/base/AutoreleasePool.h"

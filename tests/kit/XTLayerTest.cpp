@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "XTLayer.h"
+#include "kit/ui/XTLayer.h"
 #include "engine/app/Director.h"
 #include "engine/base/Clock.h"
 #include "engine/input/TouchDispatcher.h"

@@ -4,7 +4,7 @@
 // sounds and the hits, in order.
 #include <map>
 
-#include "Classes/GameApplication.h"
+#include "shell/GameApplication.h"
 #include "engine/platform/LoopbackHttpServer.h"
 #include "host/DriverTestSupport.h"
 

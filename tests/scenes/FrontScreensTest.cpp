@@ -3,11 +3,11 @@
 // host.
 #include <cmath>
 
-#include "Classes/HelloWorld.h"
-#include "Classes/Phase_Select.h"
-#include "Classes/SelectionView.h"
-#include "Classes/ZorImage.h"
-#include "Classes/ZorNavigation.h"
+#include "screens/HelloWorld.h"
+#include "screens/Phase_Select.h"
+#include "screens/SelectionView.h"
+#include "kit/ZorImage.h"
+#include "kit/ZorNavigation.h"
 #include "SceneFixture.h"
 #include "engine/scene/ParticleSystem.h"
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "GoogleAnalytics.h"
+#include "shell/GoogleAnalytics.h"
 #include "ShellFixture.h"
 #include "engine/app/HostOptions.h"
 #include "engine/platform/HttpClient.h"

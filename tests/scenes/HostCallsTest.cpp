@@ -1,7 +1,7 @@
 // The game's calls into the Java host and the host's video-ad callbacks.
-#include "AppEntryPoints.h"
+#include "shell/AppEntryPoints.h"
 #include "ShellFixture.h"
-#include "demoClass.h"
+#include "shell/demoClass.h"
 
 namespace shell::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/GameGlobals.h"
+#include "shell/GameGlobals.h"
 #include "engine/app/Director.h"
 #include "engine/app/HostOptions.h"
 #include "engine/app/StateRegistry.h"

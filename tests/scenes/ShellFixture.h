@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "GameApplication.h"
-#include "GameGlobals.h"
+#include "shell/GameApplication.h"
+#include "shell/GameGlobals.h"
 #include "engine/app/Director.h"
 #include "engine/app/HostHooks.h"
 #include "engine/audio/AudioPlayer.h"

@@ -2,8 +2,8 @@
 // surface coming back.
 #include <climits>
 
-#include "AppEntryPoints.h"
-#include "ScreenFit.h"
+#include "shell/AppEntryPoints.h"
+#include "shell/ScreenFit.h"
 #include "ShellFixture.h"
 #include "engine/app/StateRegistry.h"
 #include "engine/scene/Layer.h"

@@ -1,9 +1,9 @@
 // The splash screen: its layout, the play picture as the only target, the back key and
 // the squeeze.
-#include "AppEntryPoints.h"
+#include "shell/AppEntryPoints.h"
 #include "ShellFixture.h"
-#include "SplashActivity.h"
-#include "ZorImage.h"
+#include "screens/SplashActivity.h"
+#include "kit/ZorImage.h"
 #include "engine/app/StateRegistry.h"
 #include "engine/input/KeypadDispatcher.h"
 

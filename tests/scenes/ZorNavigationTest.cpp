@@ -1,6 +1,6 @@
 // Moving between scenes: at once, through each of the 34 kinds, and not at all for a
 // kind that does not exist.
-#include "ZorNavigation.h"
+#include "kit/ZorNavigation.h"
 #include "engine/app/TransitionScene.h"
 #include "support/EngineFixture.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "AssetCatalogue.h"
+#include "shell/AssetCatalogue.h"
 
 namespace assetgen {
 

@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "Art.h"
-#include "AssetCatalogue.h"
+#include "shell/AssetCatalogue.h"
 #include "Pack.h"
 #include "Paint.h"
 #include "Sound.h"

@@ -1,5 +1,0 @@
-#include "ZorAction.h"
-
-tw::ActionInstant* ZorAction::create() {
-    return tw::ActionInstant::create();
-}

@@ -1,5 +1,0 @@
-#include "ZorActionInterval.h"
-
-tw::ActionInterval* ZorActionInterval::applyActionInterval(float duration) {
-    return tw::ActionInterval::create(duration);
-}

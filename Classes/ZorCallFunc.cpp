@@ -1,5 +1,0 @@
-#include "ZorCallFunc.h"
-
-tw::CallFunc* ZorCallFunc::create(tw::Ref* target, tw::CallSelector selector) {
-    return tw::CallFunc::create(target, selector);
-}

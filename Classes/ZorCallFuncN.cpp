@@ -1,5 +1,0 @@
-#include "ZorCallFuncN.h"
-
-tw::CallFuncN* ZorCallFuncN::create(tw::Ref* target, tw::CallNodeSelector selector) {
-    return tw::CallFuncN::create(target, selector);
-}

@@ -1,5 +1,0 @@
-#include "ZorCallFuncO.h"
-
-tw::CallFuncO* ZorCallFuncO::create(tw::Ref* target, tw::CallObjectSelector selector, tw::Ref* object) {
-    return tw::CallFuncO::create(target, selector, object);
-}

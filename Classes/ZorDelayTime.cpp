@@ -1,5 +1,0 @@
-#include "ZorDelayTime.h"
-
-tw::DelayTime* ZorDelayTime::applyDelayTime(float duration) {
-    return tw::DelayTime::create(duration);
-}

@@ -1,5 +1,0 @@
-#include "ZorEaseBackIn.h"
-
-tw::EaseBackIn* ZorEaseBackIn::applyAction(tw::ActionInterval* action) {
-    return tw::EaseBackIn::create(action);
-}

@@ -1,5 +1,0 @@
-#include "ZorEaseBackInOut.h"
-
-tw::EaseBackInOut* ZorEaseBackInOut::applyAction(tw::ActionInterval* action) {
-    return tw::EaseBackInOut::create(action);
-}

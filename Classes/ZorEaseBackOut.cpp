@@ -1,5 +1,0 @@
-#include "ZorEaseBackOut.h"
-
-tw::EaseBackOut* ZorEaseBackOut::applyAction(tw::ActionInterval* action) {
-    return tw::EaseBackOut::create(action);
-}

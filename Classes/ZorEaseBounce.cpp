@@ -1,5 +1,0 @@
-#include "ZorEaseBounce.h"
-
-tw::EaseBounce* ZorEaseBounce::applyEaseBounce(tw::ActionInterval* action) {
-    return tw::EaseBounce::create(action);
-}

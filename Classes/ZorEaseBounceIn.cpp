@@ -1,5 +1,0 @@
-#include "ZorEaseBounceIn.h"
-
-tw::EaseBounceIn* ZorEaseBounceIn::applyEaseBounceIn(tw::ActionInterval* action) {
-    return tw::EaseBounceIn::create(action);
-}

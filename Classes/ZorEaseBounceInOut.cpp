@@ -1,5 +1,0 @@
-#include "ZorEaseBounceInOut.h"
-
-tw::EaseBounceInOut* ZorEaseBounceInOut::applyEaseBounceInOut(tw::ActionInterval* action) {
-    return tw::EaseBounceInOut::create(action);
-}

@@ -1,5 +1,0 @@
-#include "ZorEaseBounceOut.h"
-
-tw::EaseBounceOut* ZorEaseBounceOut::applyEaseBounceOut(tw::ActionInterval* action) {
-    return tw::EaseBounceOut::create(action);
-}

@@ -1,9 +1,0 @@
-#include "ZorEaseElasticInOut.h"
-
-tw::EaseElasticInOut* ZorEaseElasticInOut::applyEaseElasticInOut(tw::ActionInterval* action) {
-    return tw::EaseElasticInOut::create(action);
-}
-
-tw::EaseElasticInOut* ZorEaseElasticInOut::applyEaseElasticInOut(tw::ActionInterval* action, float period) {
-    return tw::EaseElasticInOut::create(action, period);
-}

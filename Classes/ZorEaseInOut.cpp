@@ -1,5 +1,0 @@
-#include "ZorEaseInOut.h"
-
-tw::EaseInOut* ZorEaseInOut::applyEaseInOut(tw::ActionInterval* action, float rate) {
-    return tw::EaseInOut::create(action, rate);
-}

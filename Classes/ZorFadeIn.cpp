@@ -1,5 +1,0 @@
-#include "ZorFadeIn.h"
-
-tw::FadeIn* ZorFadeIn::applyFadeIn(float duration) {
-    return tw::FadeIn::create(duration);
-}

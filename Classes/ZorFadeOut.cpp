@@ -1,5 +1,0 @@
-#include "ZorFadeOut.h"
-
-tw::FadeOut* ZorFadeOut::applyFadeOut(float duration) {
-    return tw::FadeOut::create(duration);
-}

@@ -1,5 +1,0 @@
-#include "ZorFadeOutTRTiles.h"
-
-tw::FadeOutTRTiles* ZorFadeOutTRTiles::applyFadeOutTRTiles(float duration, int gx, int gy) {
-    return tw::FadeOutTRTiles::create(duration, {gx, gy});
-}

@@ -1,5 +1,0 @@
-#include "ZorFadeOutUpTiles.h"
-
-tw::FadeOutUpTiles* ZorFadeOutUpTiles::applyFadeOutUpTiles(float duration, int gx, int gy) {
-    return tw::FadeOutUpTiles::create(duration, {gx, gy});
-}

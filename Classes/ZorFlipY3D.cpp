@@ -1,3 +1,0 @@
-#include "ZorFlipY3D.h"
-
-tw::FlipY3D* ZorFlipY3D::applyFlipY3D(float duration) { return tw::FlipY3D::create(duration); }

@@ -1,5 +1,0 @@
-#include "ZorHide.h"
-
-tw::Hide* ZorHide::create() {
-    return tw::Hide::create();
-}

@@ -1,3 +1,0 @@
-#include "ZorMenuPanel.h"
-
-void ZorMenuPanel::registerWithTouchDispatcher() { registerPassingThrough(); }

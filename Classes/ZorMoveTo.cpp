@@ -1,5 +1,0 @@
-#include "ZorMoveTo.h"
-
-tw::MoveTo* ZorMoveTo::applyMove(float duration, float x, float y) {
-    return tw::MoveTo::create(duration, {x, y});
-}

@@ -1,5 +1,0 @@
-#include "ZorRepeat.h"
-
-tw::Repeat* ZorRepeat::applyRepeat(tw::FiniteTimeAction* action, unsigned times) {
-    return tw::Repeat::create(action, times);
-}

@@ -1,5 +1,0 @@
-#include "ZorRepeatForever.h"
-
-tw::RepeatForever* ZorRepeatForever::applyRepeatForever(tw::ActionInterval* action) {
-    return tw::RepeatForever::create(action);
-}

@@ -1,5 +1,0 @@
-#include "ZorRotateBy.h"
-
-tw::RotateBy* ZorRotateBy::applyRotate(float duration, float angle) {
-    return tw::RotateBy::create(duration, angle);
-}

@@ -1,5 +1,0 @@
-#include "ZorRotateTo.h"
-
-tw::RotateBy* ZorRotateTo::applyRotate(float duration, float angle) {
-    return tw::RotateBy::create(duration, angle);
-}

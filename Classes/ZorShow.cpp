@@ -1,5 +1,0 @@
-#include "ZorShow.h"
-
-tw::Show* ZorShow::create() {
-    return tw::Show::create();
-}

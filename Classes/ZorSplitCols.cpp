@@ -1,5 +1,0 @@
-#include "ZorSplitCols.h"
-
-tw::SplitCols* ZorSplitCols::applySplitCols(float duration, int cols) {
-    return tw::SplitCols::create(duration, cols);
-}

@@ -1,5 +1,0 @@
-#include "ZorSplitRows.h"
-
-tw::SplitRows* ZorSplitRows::applySplitRows(float duration, int rows) {
-    return tw::SplitRows::create(duration, rows);
-}

@@ -1,0 +1,5 @@
+#include "kit/actions/ZorEaseBounce.h"
+
+tw::EaseBounce* ZorEaseBounce::applyEaseBounce(tw::ActionInterval* action) {
+    return tw::EaseBounce::create(action);
+}

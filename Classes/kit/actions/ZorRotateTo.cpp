@@ -1,0 +1,5 @@
+#include "kit/actions/ZorRotateTo.h"
+
+tw::RotateBy* ZorRotateTo::applyRotate(float duration, float angle) {
+    return tw::RotateBy::create(duration, angle);
+}

@@ -1,0 +1,5 @@
+#include "kit/effects/ZorSplitCols.h"
+
+tw::SplitCols* ZorSplitCols::applySplitCols(float duration, int cols) {
+    return tw::SplitCols::create(duration, cols);
+}

@@ -1,0 +1,3 @@
+#include "kit/ui/ZorMenuPanel.h"
+
+void ZorMenuPanel::registerWithTouchDispatcher() { registerPassingThrough(); }
