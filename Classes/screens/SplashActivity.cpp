@@ -1,6 +1,7 @@
 #include "screens/SplashActivity.h"
 
 #include "screens/HelloWorld.h"
+#include "shell/DesignSpace.h"
 #include "shell/ScreenFit.h"
 #include "kit/ZorImage.h"
 #include "kit/ZorNavigation.h"
@@ -12,7 +13,6 @@
 #include "engine/input/Touch.h"
 
 namespace {
-constexpr float kDesignWidth = 768, kDesignHeight = 1024;
 // The splash picture is drawn a tenth narrower than the design scale.
 constexpr float kSplashWidthFactor = 0.9f;
 constexpr float kPlayX = 398, kPlayY = 236;
@@ -23,19 +23,16 @@ bool SplashActivity::init() {
     setKeypadEnabled(true);
     setTouchEnabled(true);
 
-    win_size = tw::Director::instance().winSize();
+    win_size = page::window();
     demoClass::ZorPromotion_HideMoreButton();
 
-    scale_x = win_size.width / kDesignWidth;
-    scale_y = win_size.height / kDesignHeight;
+    scale_x = page::scaleX();
+    scale_y = page::scaleY();
 
-    splash_picture = ZorImage::imageAdd(this, "splash_brimtaro_portarit.png", win_size.width / 2, win_size.height / 2);
+    splash_picture = page::picture(this, "splash_brimtaro_portarit.png", page::kWidth / 2, page::kHeight / 2);
     splash_picture->applyScaleX(kSplashWidthFactor * scale_x);
-    splash_picture->applyScaleY(scale_y);
 
-    play_picture = ZorImage::imageAdd(this, "play_portrait.png", kPlayX * scale_x, kPlayY * scale_y);
-    play_picture->applyScaleX(scale_x);
-    play_picture->applyScaleY(scale_y);
+    play_picture = page::picture(this, "play_portrait.png", kPlayX, kPlayY);
 
     schedule(tw::scheduleSelector(&SplashActivity::ScaleMyViewBottomAds));
     inspect();
