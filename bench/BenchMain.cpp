@@ -1,13 +1,16 @@
-// The bench binary's entry: counts heap allocations for the idle-frame check and, after
-// the run, prints how the engine's heavy frame compares with its pixman-only floor.
+// The bench binary's entry: counts heap allocations for the idle-frame checks and, after
+// the run, prints how each benchmark with a floor compares with it.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <new>
 #include <string>
+
+#include <unistd.h>
 
 #include "AllocationCounter.h"
 
@@ -26,24 +29,75 @@ void* countedAligned(std::size_t n, std::align_val_t al) {
     throw std::bad_alloc();
 }
 
-// Keeps each benchmark's time per iteration for the ratio printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Shows the run in the format Google Benchmark's own flags ask for and keeps each
+// benchmark's time per iteration, so that every benchmark with a floor (the same name with
+// "Floor" after the function name, e.g. BM_HeavyFrame and BM_HeavyFrameFloor, or
+// BM_X/8 and BM_XFloor/8) is printed beside it at the end.
+class FloorReporter : public benchmark::BenchmarkReporter {
 public:
+    explicit FloorReporter(const std::string& format) {
+        if (format == "json")
+            inner_ = std::make_unique<benchmark::JSONReporter>();
+        else if (format == "csv")
+            inner_ = csvReporter();
+        else
+            inner_ = std::make_unique<benchmark::ConsoleReporter>(
+                isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                       : benchmark::ConsoleReporter::OO_Tabular);
+        // Machine-readable output keeps standard output to itself.
+        ratios_ = format == "json" || format == "csv" ? stderr : stdout;
+    }
+    bool ReportContext(const Context& context) override { return inner_->ReportContext(context); }
     void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
+        inner_->ReportRuns(runs);
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration && !r.error_occurred) times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
     }
-    void printRatio(const char* engine, const char* floor) const {
-        auto e = times_.find(engine), f = times_.find(floor);
-        if (e == times_.end() || f == times_.end() || f->second <= 0) return;
-        const double ratio = e->second / f->second;
-        std::printf("%s / %s = %.3f (goal <= 1.30: %s)\n", engine, floor, ratio, ratio <= 1.3 ? "met" : "missed");
+    void Finalize() override { inner_->Finalize(); }
+
+    void printRatios() const {
+        for (const auto& [name, floorTime] : times_) {
+            const std::size_t slash = name.find('/');
+            const std::string function = name.substr(0, slash);
+            if (function.size() <= 5 || function.compare(function.size() - 5, 5, "Floor") != 0) continue;
+            const std::string engine =
+                function.substr(0, function.size() - 5) + (slash == std::string::npos ? "" : name.substr(slash));
+            auto e = times_.find(engine);
+            if (e == times_.end() || floorTime <= 0) continue;
+            const double goal = goalFor(engine);
+            const double ratio = e->second / floorTime;
+            std::fprintf(ratios_, "%s / %s = %.3f (goal <= %.2f: %s)\n", engine.c_str(), name.c_str(), ratio, goal,
+                         ratio <= goal ? "met" : "missed");
+        }
     }
 
 private:
+    // The library marks its CSV output as going away but still offers it under its flag.
+    static std::unique_ptr<benchmark::BenchmarkReporter> csvReporter() {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        return std::make_unique<benchmark::CSVReporter>();
+#pragma GCC diagnostic pop
+    }
+    // Most frames must stay within 1.3 x their floor; the exceptions are named here.
+    static double goalFor(const std::string& engine) {
+        static const std::map<std::string, double> kGoals = {};
+        auto g = kGoals.find(engine.substr(0, engine.find('/')));
+        return g == kGoals.end() ? 1.3 : g->second;
+    }
+    std::unique_ptr<benchmark::BenchmarkReporter> inner_;
+    std::FILE* ratios_ = stdout;
     std::map<std::string, double> times_;
 };
+
+// The value of --benchmark_format, read before the library takes its flags out of argv.
+std::string formatFlag(int argc, char** argv) {
+    const std::string key = "--benchmark_format=";
+    std::string format = "console";
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind(key, 0) == 0) format = std::string(argv[i]).substr(key.size());
+    return format;
+}
 }  // namespace
 
 namespace bench {
@@ -72,11 +126,12 @@ void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::fre
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 int main(int argc, char** argv) {
+    const std::string format = formatFlag(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    FloorReporter reporter(format);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("BM_HeavyFrame", "BM_HeavyFrameFloor");
+    reporter.printRatios();
     benchmark::Shutdown();
     return 0;
 }
