@@ -7,6 +7,8 @@
 
 #include "DriverTestSupport.h"
 #include "host/DesktopHost.h"
+#include "host/DesktopJavaSide.h"
+#include "shell/GameApplication.h"
 
 namespace tw::test {
 namespace {
@@ -110,6 +112,36 @@ TEST_F(DriverTest, DesktopWindowTurnsMouseKeysAndFocusIntoTouchesBackKeyAndBackg
     EXPECT_EQ(log.count("DriverTest back key"), 2u);
     EXPECT_EQ(log.count("DriverTest background"), 1u);
     EXPECT_EQ(log.count("DriverTest foreground"), 1u);
+}
+
+// The game itself, with the back key pressed as soon as the splash is up: the window
+// closes on its own, as the phone's host finishes its activity.
+class BackOnSplashApp : public GameApplication {
+public:
+    bool applicationDidFinishLaunching() override {
+        GameApplication::applicationDidFinishLaunching();
+        push(key(SDLK_ESCAPE));
+        return true;
+    }
+};
+
+TEST_F(DriverTest, DesktopWindowClosesOnTheBackKeyOfARootScreen) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    LogCapture log;
+    std::ostringstream err;
+    HostOptions o = options_;
+    o.headless = false;
+    int code;
+    {
+        BackOnSplashApp app;
+        playJavaSideOnDesktop();
+        code = runDesktop(o, app, err);
+        stopPlayingJavaSide();
+        Director::reset();
+    }
+    EXPECT_EQ(code, 0) << err.str();
+    EXPECT_TRUE(log.contains("Window: the back key on a root screen leaves the game"));
 }
 
 }  // namespace
