@@ -383,7 +383,9 @@ TEST_F(PhaseSelectTest, APhaseButtonSquashesFreezesTheScreenAndHidesMoreAppsAfte
         EXPECT_TRUE(take().hostCalls.empty());
         frames(3);
         Recorded r = take();
-        EXPECT_EQ(r.hostCalls, (std::vector<std::string>{"hideMore"}));
+        // A phase that opens then tells the host its own wishes.
+        ASSERT_FALSE(r.hostCalls.empty());
+        EXPECT_EQ(r.hostCalls.front(), "hideMore");
         bool told = false;
         for (auto& l : r.logs) told = told || l.find(kPhaseButtons[i].scene) != std::string::npos;
         EXPECT_TRUE(told);
