@@ -70,6 +70,14 @@ bool solve(const Corner p[3], const Corner s[3], Map& out) {
     return true;
 }
 
+// A mapping pixman's fixed point can hold. A triangle seen almost edge on (a flip at its
+// quarter turn) maps a pixel across more texels than that; it covers next to no pixels
+// and is left out.
+bool fitsFixed(const Map& m) {
+    return pixels::fitsFixed(m.a) && pixels::fitsFixed(m.b) && pixels::fitsFixed(m.c) && pixels::fitsFixed(m.d) &&
+           pixels::fitsFixed(m.tx) && pixels::fitsFixed(m.ty);
+}
+
 pixman_transform_t toPixman(const Map& m) {
     pixman_transform_t t;
     t.matrix[0][0] = pixman_double_to_fixed(m.a);
@@ -443,7 +451,7 @@ void PixmanRenderer::drawTriangles(const TriangleMesh& mesh) {
         Map map;
         corners(i, dst, sp);
         const uint8_t alpha = opacityOf(i);
-        if (!onTarget(dst, W, H) || !solve(dst, sp, map) || (known && alpha == 0)) {
+        if (!onTarget(dst, W, H) || !solve(dst, sp, map) || !fitsFixed(map) || (known && alpha == 0)) {
             ++i;
             continue;
         }
