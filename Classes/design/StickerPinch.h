@@ -14,6 +14,7 @@ public:
     // sticker's. The ratio of the distances is 1 when either is 0; the new scale stays
     // within [minScale, maxScale]; the sticker then moves to the midpoint of
     // a + (position - a0) k and b + (position - b0) k, k being new scale / old scale.
+    // Fingers at no number or at infinity change neither scale nor place.
     static Result follow(tw::Point a, tw::Point a0, tw::Point b, tw::Point b0, float scale, tw::Point position,
                          float minScale, float maxScale);
 };

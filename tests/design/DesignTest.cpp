@@ -4,6 +4,7 @@
 // and cleared.
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 #include "design/Design.h"
@@ -494,6 +495,36 @@ TEST_F(DesignTest, ClearEmptiesTheCanvasAndParksTheStickersFarAwayUntouchableAnd
     touch(TouchPhase::Ended, 370, 450);
     d->Buttons_Menu_Touch(d->clip_art_items_1[0]);
     EXPECT_EQ(d->newest_sticker->tag(), 999999 + 3);
+}
+
+TEST_F(DesignTest, FingersReportedFarAwayOrAtNoNumberBreakNothing) {
+    Design* d = open();
+    tapPoint(370, 450);
+    d->Stickers_Menu_Touch(d->clip_art_items_2[0]);
+    seconds(0.5);
+    tw::Node* s = d->newest_sticker;
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const tw::Vec2 near = at(370, 450);
+    const tw::Vec2 far[] = {{1e30f, 1e30f}, {-1e30f, 3e9f}, {inf, inf}, {-inf, 100}, {nan, nan}, {100, nan}};
+    auto& touches = tw::Director::instance().touchDispatcher();
+    for (tw::Vec2 p : far) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        // One finger painting from far away to far away; then two pinching a sticker.
+        touches.handleTouchesInPoints(TouchPhase::Began, {1}, {p});
+        touches.handleTouchesInPoints(TouchPhase::Moved, {1}, {{p.x * 0.5f, p.y}});
+        touches.handleTouchesInPoints(TouchPhase::Moved, {1}, {near});
+        touches.handleTouchesInPoints(TouchPhase::Ended, {1}, {p});
+        touches.handleTouchesInPoints(TouchPhase::Began, {1, 2}, {near, {near.x + 5, near.y}});
+        touches.handleTouchesInPoints(TouchPhase::Moved, {1, 2}, {near, p});
+        touches.handleTouchesInPoints(TouchPhase::Moved, {1, 2}, {p, near});
+        touches.handleTouchesInPoints(TouchPhase::Ended, {1, 2}, {p, p});
+        frames(1);
+        EXPECT_TRUE(std::isfinite(s->scaleX()));
+        EXPECT_GE(s->scaleX(), kMean - kEps);
+        EXPECT_LE(s->scaleX(), 2 * kMean + kEps);
+        EXPECT_TRUE(std::isfinite(s->position().x) && std::isfinite(s->position().y));
+    }
+    EXPECT_EQ(d->selected_sticker, 0);
 }
 
 // --- top bar and ways out ---------------------------------------------------------
