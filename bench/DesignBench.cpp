@@ -8,16 +8,12 @@
 // stickers on the picture; BM_DesignFrameCleared/N the same after Clear has parked them
 // far away, where they should cost next to nothing.
 #include <benchmark/benchmark.h>
-
 #include <pixman.h>
 
 #include <memory>
 
 #include "AllocationCounter.h"
 #include "design/Design.h"
-#include "shell/GameGlobals.h"
-#include "kit/ZorImage.h"
-#include "kit/ui/ZorButtonImage.h"
 #include "engine/app/Director.h"
 #include "engine/app/HostOptions.h"
 #include "engine/audio/AudioPlayer.h"
@@ -32,6 +28,9 @@
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "kit/ZorImage.h"
+#include "kit/ui/ZorButtonImage.h"
+#include "shell/GameGlobals.h"
 
 namespace {
 
@@ -74,7 +73,8 @@ void BM_PaintStroke(benchmark::State& state) {
     }
     const double dabs = double(state.iterations()) * (kStroke + 1);
     state.counters["allocs_per_dab"] = double(bench::allocationCount() - before) / dabs;
-    state.counters["us_per_dab"] = benchmark::Counter(dabs, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_dab"] =
+        benchmark::Counter(dabs, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     Director::reset();
 }
 BENCHMARK(BM_PaintStroke)->Unit(benchmark::kMicrosecond);
@@ -102,13 +102,16 @@ void BM_PaintStrokeFloor(benchmark::State& state) {
     auto stroke = [&] {
         for (int i = 0; i <= int(kStroke); ++i) {
             const double cx = 320, cy = 960 - 2.0 * i;
-            const int x0 = int(cx - w / 2), y0 = int(cy - h / 2), x1 = int(cx + w / 2) + 1, y1 = int(cy + h / 2) + 1;
+            const int x0 = int(cx - w / 2), y0 = int(cy - h / 2), x1 = int(cx + w / 2) + 1,
+                      y1 = int(cy + h / 2) + 1;
             pixman_transform_t t;
-            pixman_transform_init_scale(&t, pixman_double_to_fixed(1 / scale), pixman_double_to_fixed(1 / scale));
+            pixman_transform_init_scale(&t, pixman_double_to_fixed(1 / scale),
+                                        pixman_double_to_fixed(1 / scale));
             t.matrix[0][2] = pixman_double_to_fixed(-(cx - w / 2) / scale);
             t.matrix[1][2] = pixman_double_to_fixed(-(cy - h / 2) / scale);
             pixman_image_set_transform(brush, &t);
-            pixman_image_composite32(PIXMAN_OP_SRC, brush, tint, scratch, x0, y0, 0, 0, x0, y0, x1 - x0, y1 - y0);
+            pixman_image_composite32(PIXMAN_OP_SRC, brush, tint, scratch, x0, y0, 0, 0, x0, y0, x1 - x0,
+                                     y1 - y0);
             pixman_image_composite32(PIXMAN_OP_OVER, scratch, nullptr, canvas, x0, y0, 0, 0, x0, y0, x1 - x0,
                                      y1 - y0);
         }
@@ -123,7 +126,8 @@ void BM_PaintStrokeFloor(benchmark::State& state) {
     pixman_image_unref(scratch);
     pixman_image_unref(canvas);
     const double dabs = double(state.iterations()) * (kStroke + 1);
-    state.counters["us_per_dab"] = benchmark::Counter(dabs, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_dab"] =
+        benchmark::Counter(dabs, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     Director::reset();
 }
 BENCHMARK(BM_PaintStrokeFloor)->Unit(benchmark::kMicrosecond);

@@ -6,6 +6,14 @@
 #include "design/PaintColours.h"
 #include "design/StickerPinch.h"
 #include "design/StrokePath.h"
+#include "engine/app/Director.h"
+#include "engine/app/StateRegistry.h"
+#include "engine/base/Array.h"
+#include "engine/base/Log.h"
+#include "engine/platform/HostBridge.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "kit/ZorImage.h"
 #include "kit/ZorLayer.h"
 #include "kit/ZorNavigation.h"
@@ -30,14 +38,6 @@
 #include "shell/GoogleAnalytics.h"
 #include "shell/ScreenFit.h"
 #include "shell/demoClass.h"
-#include "engine/app/Director.h"
-#include "engine/app/StateRegistry.h"
-#include "engine/base/Array.h"
-#include "engine/base/Log.h"
-#include "engine/platform/HostBridge.h"
-#include "engine/render/Renderer.h"
-#include "engine/scene/RenderTexture.h"
-#include "engine/scene/SpriteFrameCache.h"
 
 namespace {
 
@@ -114,8 +114,8 @@ bool Design::init() {
     patient_face = page::picture(patient_layer, numbered("char%d_small_1.png", character), 395,
                                  kFaceHeights[character - 1]);
 
-    canvas = tw::RenderTexture::create(static_cast<int>(window_size.width), static_cast<int>(window_size.height),
-                                       tw::PixelFormat::RGBA8888);
+    canvas = tw::RenderTexture::create(static_cast<int>(window_size.width),
+                                       static_cast<int>(window_size.height), tw::PixelFormat::RGBA8888);
     canvas->setPosition(window_size.width / 2, window_size.height / 2);
     addChild(canvas);
 
@@ -159,7 +159,8 @@ void Design::add_panels() {
     share_action_menu->applyAlpha(0);
 
     auto strip_item = [&](const std::string& file, int tag, void (Design::*call)(tw::Node*)) {
-        ZorButtonImage* item = call ? ZorButtonImage::imageAdd(file, file, this, call) : ZorButtonImage::imageAdd(file, file);
+        ZorButtonImage* item =
+            call ? ZorButtonImage::imageAdd(file, file, this, call) : ZorButtonImage::imageAdd(file, file);
         item->applyScaleX(design_x);
         item->applyScaleY(design_y);
         if (tag) item->applyTag(tag);
@@ -184,7 +185,8 @@ void Design::add_panels() {
         swatch_items[i - 1]->applyEnabled(false);
         if (const int* colour = PaintColours::pencil(i)) {
             paint_colour[0] = colour[0], paint_colour[1] = colour[1], paint_colour[2] = colour[2];
-            swatch_items[i - 1]->applyColor(static_cast<float>(paint_colour[0]), static_cast<float>(paint_colour[1]),
+            swatch_items[i - 1]->applyColor(static_cast<float>(paint_colour[0]),
+                                            static_cast<float>(paint_colour[1]),
                                             static_cast<float>(paint_colour[2]));
         }
     }
@@ -209,7 +211,8 @@ void Design::add_panels() {
     addChild(panel_menu);
 
     for (int i = 1; i <= 12; ++i)
-        brush_items[i - 1] = strip_item(numbered("Main_Brush_%d.png", i), 1000 + i, &Design::Brush_Menu_Touch);
+        brush_items[i - 1] =
+            strip_item(numbered("Main_Brush_%d.png", i), 1000 + i, &Design::Brush_Menu_Touch);
     Brush_Button_Panel_Menu = strip(brush_items, 12);
     for (int i = 1; i <= 10; ++i)
         clip_art_items_1[i - 1] =
@@ -237,8 +240,8 @@ void Design::add_top_bar() {
     settings_button->applyScale(mean);
     menu_button = page::picture(this, "menu.png", kTopBarX, 920, 5);
     menu_button->applyScale(0);
-    sound_button = page::picture(this, (all_sound == 1 || all_sound == 3) ? "sound-on.png" : "sound-off.png", kTopBarX,
-                                 920, 5);
+    sound_button = page::picture(this, (all_sound == 1 || all_sound == 3) ? "sound-on.png" : "sound-off.png",
+                                 kTopBarX, 920, 5);
     sound_button->applyScale(0);
     share_button = page::picture(this, "share.png", kTopBarX, 920, 5);
     share_button->applyAlpha(0);
@@ -348,8 +351,10 @@ void Design::press_top_bar(tw::Point at) {
         settings_button->stopAllActions();
         const bool opening = menu_state == 0;
         menu_state = opening ? 2 : -2;
-        if (opening) set_in();
-        else set_out();
+        if (opening)
+            set_in();
+        else
+            set_out();
         ZorTimer::ZorScheduleOnce(this, &Design::set_menu, 0.6f);
         ZorActionEffects::ZorEntryAction(settings_button, 0.2f, 0.1f, ActionEffectPulse);
         ZorSound::playEffect(kTopBarClick);
@@ -389,7 +394,8 @@ void Design::touchesMoved(const tw::TouchSet& touches, tw::TouchEvent*) {
     tw::Touch* finger = touches.first();
     touch_point = finger->location();
     top_bar_hidden = 1;
-    for (ZorImage* b : {settings_button, menu_button, sound_button, share_button, next_button, previous_button})
+    for (ZorImage* b :
+         {settings_button, menu_button, sound_button, share_button, next_button, previous_button})
         b->applyHidden(true);
 
     if (selected_sticker != 0) {
@@ -414,7 +420,8 @@ void Design::touchesCancelled(const tw::TouchSet& touches, tw::TouchEvent*) {
 void Design::end_touch() {
     if (top_bar_hidden == 1) {
         top_bar_hidden = 0;
-        for (ZorImage* b : {settings_button, menu_button, sound_button, share_button, next_button, previous_button})
+        for (ZorImage* b :
+             {settings_button, menu_button, sound_button, share_button, next_button, previous_button})
             b->applyHidden(false);
     }
     selected_sticker = 0;
@@ -547,9 +554,15 @@ void Design::Scrolling_Menu_Touch(tw::Node* item) {
             show_panel(Paint1_Button_Panel_Menu, kColourStripFrom);
             show_panel(Paint2_Button_Panel_Menu, kColourStripFrom);
             break;
-        case 2: show_panel(Brush_Button_Panel_Menu, kOtherStripFrom); break;
-        case 3: show_panel(Buttons_Button_Panel_Menu, kOtherStripFrom); break;
-        case 4: show_panel(Stickers_Button_Panel_Menu, kOtherStripFrom); break;
+        case 2:
+            show_panel(Brush_Button_Panel_Menu, kOtherStripFrom);
+            break;
+        case 3:
+            show_panel(Buttons_Button_Panel_Menu, kOtherStripFrom);
+            break;
+        case 4:
+            show_panel(Stickers_Button_Panel_Menu, kOtherStripFrom);
+            break;
     }
 }
 
@@ -561,8 +574,9 @@ void Design::Paint1_Menu_Touch(tw::Node* item) {
 
     // A little hop that lands where it took off.
     for (ZorButtonImage* pencil : {swatch_items[i - 1], swatch_overlay_items[i - 1]})
-        pencil->applyAction(ZorSequence::applySequence(ZorJumpBy::applyJump(0.15f, 0, page::y(25), page::y(15), 1),
-                                                       ZorJumpBy::applyJump(0, 0, -page::y(25), 0, 1)));
+        pencil->applyAction(
+            ZorSequence::applySequence(ZorJumpBy::applyJump(0.15f, 0, page::y(25), page::y(15), 1),
+                                       ZorJumpBy::applyJump(0, 0, -page::y(25), 0, 1)));
 
     if (const int* colour = PaintColours::pencil(i)) {
         paint_colour[0] = colour[0], paint_colour[1] = colour[1], paint_colour[2] = colour[2];
@@ -615,7 +629,8 @@ void Design::add_sticker(const std::string& file) {
     s->setPosition(local({getposX, getposY}));
     page::applyDesignScale(s);
     addChild(s, 100, kFirstStickerTag + sticker_count);
-    s->applyAction(ZorMoveTo::applyMove(kStickerFlight, page::x(kStickerLanding.x), page::y(kStickerLanding.y)));
+    s->applyAction(
+        ZorMoveTo::applyMove(kStickerFlight, page::x(kStickerLanding.x), page::y(kStickerLanding.y)));
     newest_sticker = s;
     stickers_.push_back(s);
     ++sticker_count;
@@ -633,9 +648,9 @@ void Design::sticker_gestures(const tw::TouchSet& touches) {
             const tw::Touch* a = touches.at(0);
             const tw::Touch* b = touches.at(1);
             const float mean = page::meanScale();
-            const StickerPinch::Result r =
-                StickerPinch::follow(local(a->location()), local(a->previousLocation()), local(b->location()),
-                                     local(b->previousLocation()), s->scaleX(), s->position(), mean, 2 * mean);
+            const StickerPinch::Result r = StickerPinch::follow(
+                local(a->location()), local(a->previousLocation()), local(b->location()),
+                local(b->previousLocation()), s->scaleX(), s->position(), mean, 2 * mean);
             s->setScale(r.scale);
             s->setPosition(r.position);
         }

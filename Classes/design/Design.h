@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/SceneMaker.h"
 #include "engine/base/Geometry.h"
 #include "engine/scene/Layer.h"
+#include "shell/SceneMaker.h"
 
 class ZorButton;
 class ZorButtonImage;

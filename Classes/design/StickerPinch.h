@@ -15,6 +15,6 @@ public:
     // within [minScale, maxScale]; the sticker then moves to the midpoint of
     // a + (position - a0) k and b + (position - b0) k, k being new scale / old scale.
     // Fingers at no number or at infinity change neither scale nor place.
-    static Result follow(tw::Point a, tw::Point a0, tw::Point b, tw::Point b0, float scale, tw::Point position,
-                         float minScale, float maxScale);
+    static Result follow(tw::Point a, tw::Point a0, tw::Point b, tw::Point b0, float scale,
+                         tw::Point position, float minScale, float maxScale);
 };

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <map>
 
-#include "shell/GameApplication.h"
 #include "host/DriverTestSupport.h"
+#include "shell/GameApplication.h"
 
 namespace tw::test {
 namespace {
@@ -33,7 +33,8 @@ protected:
     }
     static std::vector<long long> ints(json_t* array) {
         std::vector<long long> v;
-        for (size_t i = 0; i < json_array_size(array); ++i) v.push_back(json_integer_value(json_array_get(array, i)));
+        for (size_t i = 0; i < json_array_size(array); ++i)
+            v.push_back(json_integer_value(json_array_get(array, i)));
         return v;
     }
     // The nodes of a dump that carry sticker tags, by tag.
@@ -52,7 +53,8 @@ TEST_F(DesignDriverTest, PaintPlaceDragPinchAndClearByScript) {
     options_.assetsDir = TW_ASSET_DIR;
     options_.language = "en";
     options_.seed = 7;
-    DriverRun run = playGame(readFile(std::filesystem::path(TW_SOURCE_DIR) / "tests/design/scripts/paint_studio.txt"));
+    DriverRun run =
+        playGame(readFile(std::filesystem::path(TW_SOURCE_DIR) / "tests/design/scripts/paint_studio.txt"));
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.dumps.size(), 3u);
     json_t* opened = run.dumps[0].get();
@@ -63,8 +65,9 @@ TEST_F(DesignDriverTest, PaintPlaceDragPinchAndClearByScript) {
     json_t* state = field(opened, "state");
     EXPECT_EQ(ints(field(state, "paint_colour")), (std::vector<long long>{38, 43, 26}));
     EXPECT_EQ(ints(field(state, "rainbow_colour")), (std::vector<long long>{255, 0, 0}));
-    for (const char* member : {"Design/canvas", "Design/brush", "Design/panel_menu/panel_menu_buttons[4]",
-                               "Design/Paint2_Button_Panel_Menu", "Design/settings_button", "Design/patient_layer/patient_face"})
+    for (const char* member :
+         {"Design/canvas", "Design/brush", "Design/panel_menu/panel_menu_buttons[4]",
+          "Design/Paint2_Button_Panel_Menu", "Design/settings_button", "Design/patient_layer/patient_face"})
         EXPECT_NE(nodeAt(opened, member), nullptr) << member;
 
     // The rainbow stroke ran 125 window points in ten moves of 12.5 (13 dabs each): 130

@@ -11,15 +11,15 @@
 #include "design/PaintColours.h"
 #include "design/StickerPinch.h"
 #include "design/StrokePath.h"
+#include "engine/render/PixmanRenderer.h"
+#include "engine/scene/RenderTexture.h"
 #include "kit/ZorImage.h"
-#include "screens/SelectionView.h"
 #include "kit/ZorLayer.h"
 #include "kit/ui/ZorButton.h"
 #include "kit/ui/ZorButtonImage.h"
 #include "kit/ui/ZorScrollview.h"
 #include "scenes/SceneFixture.h"
-#include "engine/render/PixmanRenderer.h"
-#include "engine/scene/RenderTexture.h"
+#include "screens/SelectionView.h"
 
 namespace scenes::test {
 namespace {
@@ -178,7 +178,8 @@ TEST_F(DesignTest, AFingerGoingDownPaintsAboveItsLineAndNotOverTheStrips) {
     tap(700, 290);
     EXPECT_EQ(alpha(canvasAt(d, 700, 290)), 0);
     Recorded r = take();
-    EXPECT_TRUE(contains(r.logs, "X==" + std::to_string(at(700, 290).x) + " ," + std::to_string(at(700, 290).y)));
+    EXPECT_TRUE(
+        contains(r.logs, "X==" + std::to_string(at(700, 290).x) + " ," + std::to_string(at(700, 290).y)));
 }
 
 TEST_F(DesignTest, AMovePaintsItsDabsAlongTheWayAndAStrokeDippingBelowTheLineStopsThere) {
@@ -260,7 +261,7 @@ TEST_F(DesignTest, ThePencilsColourTheBrushAndHop) {
         tw::Color3B colour;
         int rainbow;
     };
-    const Case cases[] = {{7, {208, 28, 112}, 0}, {3, {235, 0, 0}, 0}, {4, {89, 100, 0}, 0},
+    const Case cases[] = {{7, {208, 28, 112}, 0}, {3, {235, 0, 0}, 0},   {4, {89, 100, 0}, 0},
                           {2, {89, 100, 0}, 1},   {24, {38, 43, 26}, 0}, {1, {38, 43, 26}, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
@@ -282,7 +283,7 @@ TEST_F(DesignTest, TheRainbowWalksRoundTheColourCubeOneStepADab) {
     const struct {
         int steps;
         int r, g, b, phase;
-    } marks[] = {{255, 255, 0, 255, 2}, {510, 0, 0, 255, 3}, {765, 0, 255, 255, 4},
+    } marks[] = {{255, 255, 0, 255, 2}, {510, 0, 0, 255, 3},    {765, 0, 255, 255, 4},
                  {1020, 0, 255, 0, 5},  {1275, 255, 255, 0, 6}, {1530, 255, 0, 0, 1}};
     int done = 0;
     for (const auto& m : marks) {
@@ -301,7 +302,8 @@ TEST_F(DesignTest, TheRainbowWalksRoundTheColourCubeOneStepADab) {
     EXPECT_NEAR(red(canvasAt(d, 300, 700)), 38, 2);
     const tw::Vec2 a = at(300, 800);
     touch(TouchPhase::Began, 300, 800);
-    tw::Director::instance().touchDispatcher().handleTouchesInPoints(TouchPhase::Moved, {1}, {{a.x + 10, a.y}});
+    tw::Director::instance().touchDispatcher().handleTouchesInPoints(TouchPhase::Moved, {1},
+                                                                     {{a.x + 10, a.y}});
     touch(TouchPhase::Ended, 300, 800);
     EXPECT_EQ((std::vector<int>(d->rainbow_colour, d->rainbow_colour + 3)), (std::vector<int>{255, 0, 11}));
     EXPECT_EQ(d->brush->color(), (tw::Color3B{255, 0, 11}));
@@ -330,7 +332,8 @@ TEST_F(DesignTest, PanelButtonsShowOneStripAtATimeAndTheirTapsPaintNothing) {
         seconds(1.05);
         for (ZorScroll* p : {Paint1_Button_Panel_Menu, Paint2_Button_Panel_Menu, Brush_Button_Panel_Menu,
                              Buttons_Button_Panel_Menu, Stickers_Button_Panel_Menu}) {
-            const bool open = p == *c.shown || (*c.shown == Paint2_Button_Panel_Menu && p == Paint1_Button_Panel_Menu);
+            const bool open =
+                p == *c.shown || (*c.shown == Paint2_Button_Panel_Menu && p == Paint1_Button_Panel_Menu);
             EXPECT_EQ(p->menu->isVisible(), open);
             EXPECT_EQ(p->touchOffFlag, !open);
             if (open) {
@@ -421,7 +424,8 @@ TEST_F(DesignTest, ADraggedStickerFollowsAboveItsLineAndFacesTheWayItMoves) {
         bool mirrored;
     };
     touch(TouchPhase::Began, 370, 450);
-    for (Step st : {Step{450, 450, true}, Step{450, 600, false}, Step{300, 600, false}, Step{400, 600, true}}) {
+    for (Step st :
+         {Step{450, 450, true}, Step{450, 600, false}, Step{300, 600, false}, Step{400, 600, true}}) {
         touch(TouchPhase::Moved, st.x, st.y);
         EXPECT_EQ(s->position(), at(st.x, st.y));
         EXPECT_EQ(s->isFlipX(), st.mirrored) << st.x << "," << st.y;
@@ -447,7 +451,8 @@ TEST_F(DesignTest, TwoFingersPinchAStickerWithinItsLimitsAndItFollowsThem) {
     fingers(TouchPhase::Moved, {{350, 450}, {390, 450}});
     EXPECT_NEAR(s->scaleX(), 2 * 320.0f / 768, kEps) << "twice as far apart, and the same on both axes";
     EXPECT_NEAR(s->scaleY(), 2 * 320.0f / 768, kEps);
-    for (int i = 0; i < 6; ++i) fingers(TouchPhase::Moved, {{350.0f - 20 * (i + 1), 450}, {390.0f + 20 * (i + 1), 450}});
+    for (int i = 0; i < 6; ++i)
+        fingers(TouchPhase::Moved, {{350.0f - 20 * (i + 1), 450}, {390.0f + 20 * (i + 1), 450}});
     EXPECT_NEAR(s->scaleX(), 2 * kMean, kEps);
     for (int i = 0; i < 6; ++i) fingers(TouchPhase::Moved, {{369, 450}, {371, 450}});
     fingers(TouchPhase::Moved, {{369.5f, 450}, {370.5f, 450}});
@@ -455,10 +460,12 @@ TEST_F(DesignTest, TwoFingersPinchAStickerWithinItsLimitsAndItFollowsThem) {
     EXPECT_NEAR(s->position().x, at(370, 450).x, 0.05f) << "pinched about its own middle";
     EXPECT_NEAR(s->position().y, at(370, 450).y, 0.05f);
     // Lifting one finger ends the gesture; the other one then paints.
-    tw::Director::instance().touchDispatcher().handleTouchesInPoints(TouchPhase::Ended, {2}, {at(370.5f, 450)});
+    tw::Director::instance().touchDispatcher().handleTouchesInPoints(TouchPhase::Ended, {2},
+                                                                     {at(370.5f, 450)});
     EXPECT_EQ(d->selected_sticker, 0);
     EXPECT_EQ(d->touch_mode, 1);
-    tw::Director::instance().touchDispatcher().handleTouchesInPoints(TouchPhase::Moved, {1}, {at(369.5f, 700)});
+    tw::Director::instance().touchDispatcher().handleTouchesInPoints(TouchPhase::Moved, {1},
+                                                                     {at(369.5f, 700)});
     EXPECT_GT(alpha(canvasAt(d, 369.5f, 600)), 200);
 
     // The midpoint rule, by numbers: both fingers slide right by 10 while spreading.

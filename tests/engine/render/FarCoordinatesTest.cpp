@@ -25,7 +25,8 @@ protected:
 };
 
 TEST_F(FarCoordinatesTest, QuadsMeshesAndBatchesFarAwayDrawNothing) {
-    Texture* tex = Texture::createFromImage(makeImage(16, 16, [](int, int) { return argb(255, 200, 100, 50); }));
+    Texture* tex =
+        Texture::createFromImage(makeImage(16, 16, [](int, int) { return argb(255, 200, 100, 50); }));
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         const char* what;
