@@ -37,6 +37,11 @@ namespace {
 // a debugger stop) the game slows down instead of jumping.
 constexpr double kMaxFrameTime = 0.1;
 constexpr int kMouseFinger = 0;
+// The two fingers a mouse-wheel pinch is made of, well clear of the touch screen's.
+constexpr int kPinchFingers = 1000;
+// Half the gap between them (frame pixels) and how much one notch spreads them.
+constexpr float kPinchHalfGap = 8;
+constexpr float kPinchStep = 1.1f;
 // How long a message box stays in the window's title.
 constexpr double kNoticeSeconds = 4.0;
 
@@ -74,6 +79,9 @@ private:
     void touch(TouchPhase phase, int id, float x, float y);
     void fingerTouch(TouchPhase phase, const SDL_TouchFingerEvent& f);
     void cancelAll();
+    // One wheel notch under the mouse: a two-finger touch whose second finger moves away
+    // from (or towards) the first by `factor`, the first staying put.
+    void wheelPinch(float factor);
     void present();
     void drawBanner();
     void hostKey(SDL_Keycode key);
@@ -166,6 +174,20 @@ void DesktopWindow::fingerTouch(TouchPhase phase, const SDL_TouchFingerEvent& f)
     }
 }
 
+void DesktopWindow::wheelPinch(float factor) {
+    int wx = 0, wy = 0;
+    SDL_GetMouseState(&wx, &wy);
+    float x = 0, y = 0;
+    SDL_RenderWindowToLogical(renderer_, wx, wy, &x, &y);
+    const Vec2 a{x - kPinchHalfGap, y}, from{x + kPinchHalfGap, y};
+    const Vec2 to{a.x + 2 * kPinchHalfGap * factor, y};
+    TouchDispatcher& touches = Director::instance().touchDispatcher();
+    const std::vector<int> ids{kPinchFingers, kPinchFingers + 1};
+    touches.handleTouches(TouchPhase::Began, ids, {a, from});
+    touches.handleTouches(TouchPhase::Moved, ids, {a, to});
+    touches.handleTouches(TouchPhase::Ended, ids, {a, to});
+}
+
 // Nobody is left holding a finger the window will not report the end of.
 void DesktopWindow::cancelAll() {
     if (mouseDown_) {
@@ -203,6 +225,11 @@ void DesktopWindow::handle(const SDL_Event& e) {
             mouseX_ = static_cast<float>(e.button.x);
             mouseY_ = static_cast<float>(e.button.y);
             touch(TouchPhase::Ended, kMouseFinger, mouseX_, mouseY_);
+            break;
+        case SDL_MOUSEWHEEL:
+            // Not while the mouse is down: that finger is painting or dragging.
+            if (e.wheel.which == SDL_TOUCH_MOUSEID || mouseDown_ || e.wheel.y == 0) break;
+            wheelPinch(e.wheel.y > 0 ? kPinchStep : 1 / kPinchStep);
             break;
         case SDL_FINGERDOWN:
             fingerTouch(TouchPhase::Began, e.tfinger);

@@ -44,6 +44,9 @@ void StateRegistry::add(Node* owner, Watch w) {
 }
 
 void StateRegistry::watchInt(Node* owner, const char* name, int* value) { add(owner, {name, Kind::Int, value}); }
+void StateRegistry::watchIntArray(Node* owner, const char* name, int* first, size_t count) {
+    add(owner, {name, Kind::IntArray, first, count});
+}
 void StateRegistry::watchFloat(Node* owner, const char* name, float* value) {
     add(owner, {name, Kind::Float, value});
 }

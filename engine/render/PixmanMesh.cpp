@@ -14,6 +14,7 @@
 #endif
 
 #include "engine/render/FilteredBlend.h"
+#include "engine/render/PixelBounds.h"
 #include "engine/render/PixmanRenderer.h"
 #include "engine/render/Texture.h"
 
@@ -37,6 +38,20 @@ struct Corner {
     double x, y;
 };
 
+// A triangle worth drawing: it touches the target, and its corners stay where pixman's
+// fixed point reaches (one far out of reach would overflow it; such a triangle is left
+// out rather than drawn wrong).
+bool onTarget(const Corner c[3], int w, int h) {
+    double minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
+    for (int k = 1; k < 3; ++k) {
+        minX = std::min(minX, c[k].x), maxX = std::max(maxX, c[k].x);
+        minY = std::min(minY, c[k].y), maxY = std::max(maxY, c[k].y);
+    }
+    // Written so that a NaN fails every test.
+    if (!(maxX > 0 && maxY > 0 && minX < w && minY < h)) return false;
+    return pixels::fitsFixed(minX) && pixels::fitsFixed(maxX) && pixels::fitsFixed(minY) && pixels::fitsFixed(maxY);
+}
+
 // The mapping that takes the three target corners onto the three source corners;
 // false for a triangle with no area.
 bool solve(const Corner p[3], const Corner s[3], Map& out) {
@@ -53,6 +68,14 @@ bool solve(const Corner p[3], const Corner s[3], Map& out) {
     out.tx = s[0].x - (out.a * p[0].x + out.c * p[0].y);
     out.ty = s[0].y - (out.b * p[0].x + out.d * p[0].y);
     return true;
+}
+
+// A mapping pixman's fixed point can hold. A triangle seen almost edge on (a flip at its
+// quarter turn) maps a pixel across more texels than that; it covers next to no pixels
+// and is left out.
+bool fitsFixed(const Map& m) {
+    return pixels::fitsFixed(m.a) && pixels::fitsFixed(m.b) && pixels::fitsFixed(m.c) && pixels::fitsFixed(m.d) &&
+           pixels::fitsFixed(m.tx) && pixels::fitsFixed(m.ty);
 }
 
 pixman_transform_t toPixman(const Map& m) {
@@ -428,7 +451,7 @@ void PixmanRenderer::drawTriangles(const TriangleMesh& mesh) {
         Map map;
         corners(i, dst, sp);
         const uint8_t alpha = opacityOf(i);
-        if (!solve(dst, sp, map) || (known && alpha == 0)) {
+        if (!onTarget(dst, W, H) || !solve(dst, sp, map) || !fitsFixed(map) || (known && alpha == 0)) {
             ++i;
             continue;
         }
@@ -439,6 +462,7 @@ void PixmanRenderer::drawTriangles(const TriangleMesh& mesh) {
         for (; j < n; ++j) {
             Corner d2[3], s2[3];
             corners(j, d2, s2);
+            if (!onTarget(d2, W, H)) break;
             if (j > i) {
                 Map m2;
                 if (!solve(d2, s2, m2) || !m2.near(map) || opacityOf(j) != alpha) break;

@@ -7,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/FilteredBlend.h"
 #include "engine/render/Image.h"
+#include "engine/render/PixelBounds.h"
 #include "engine/render/RowBands.h"
 #include "engine/render/Texture.h"
 
@@ -222,10 +223,10 @@ bool PixmanRenderer::planQuad(const Quad& q, QuadPlan& p) const {
         minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
     }
     p.minX = minX, p.minY = minY, p.maxX = maxX, p.maxY = maxY;
-    p.x0 = std::max(0, static_cast<int>(std::floor(minX + 1e-3)));
-    p.y0 = std::max(0, static_cast<int>(std::floor(minY + 1e-3)));
-    p.x1 = std::min(t.width(), static_cast<int>(std::ceil(maxX - 1e-3)));
-    p.y1 = std::min(t.height(), static_cast<int>(std::ceil(maxY - 1e-3)));
+    p.x0 = pixels::floorWithin(minX + 1e-3, 0, t.width());
+    p.y0 = pixels::floorWithin(minY + 1e-3, 0, t.height());
+    p.x1 = pixels::ceilWithin(maxX - 1e-3, 0, t.width());
+    p.y1 = pixels::ceilWithin(maxY - 1e-3, 0, t.height());
     if (p.x0 >= p.x1 || p.y0 >= p.y1) return false;
 
     BlendFunc blend = q.blend;
@@ -281,6 +282,10 @@ bool PixmanRenderer::planQuad(const Quad& q, QuadPlan& p) const {
                           std::fabs(m.b) < kLinearEps && std::fabs(m.c) < kLinearEps;
     p.copy = identity && nearInt(m.tx, kShiftEps) && nearInt(m.ty, kShiftEps);
     p.snapped = m;
+    // A picture shrunk to a speck maps each target pixel across more texels than fixed
+    // point can say; it covers less than a pixel and is left out.
+    for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty})
+        if (!pixels::fitsFixed(v)) return false;
     if (p.copy) return true;
     // Flips and quarter turns at whole-pixel offsets still land pixel on pixel.
     const bool permutation = (isUnit(m.a, kLinearEps) && isUnit(m.d, kLinearEps) && std::fabs(m.b) < kLinearEps &&
@@ -314,10 +319,10 @@ void PixmanRenderer::drawQuad(const Quad& q) {
         const uint32_t color = premultipliedColor(q.color, q.opacity);
         if (std::fabs(p.toPix.b) < 1e-9 && std::fabs(p.toPix.c) < 1e-9) {
             // Pixels whose centres the rectangle covers, as a GPU rasterises it.
-            x0 = std::max(0, static_cast<int>(std::ceil(p.minX - 0.5)));
-            x1 = std::min(t.width(), static_cast<int>(std::ceil(p.maxX - 0.5)));
-            y0 = std::max(0, static_cast<int>(std::ceil(p.minY - 0.5)));
-            y1 = std::min(t.height(), static_cast<int>(std::ceil(p.maxY - 0.5)));
+            x0 = pixels::ceilWithin(p.minX - 0.5, 0, t.width());
+            x1 = pixels::ceilWithin(p.maxX - 0.5, 0, t.width());
+            y0 = pixels::ceilWithin(p.minY - 0.5, 0, t.height());
+            y1 = pixels::ceilWithin(p.maxY - 0.5, 0, t.height());
             if (x0 >= x1 || y0 >= y1) return;
             setPixel(solidFill_, color);
             if (known)
@@ -326,8 +331,10 @@ void PixmanRenderer::drawQuad(const Quad& q) {
                 drawGeneral(general, t, solidFill_, nullptr, 0, 0, x0, y0, x1, y1, invArr);
             return;
         }
-        setPixel(solidShape_, color);
         const Xf toUnit = mul(Xf{1 / q.size.width, 0, 0, -1 / q.size.height, 0, 1}, p.inv);
+        for (double v : {toUnit.a, toUnit.b, toUnit.c, toUnit.d, toUnit.tx, toUnit.ty})
+            if (!pixels::fitsFixed(v)) return;
+        setPixel(solidShape_, color);
         pixman_transform_t pt = toPixman(toUnit);
         pixman_image_set_transform(solidShape_, &pt);
         if (known)
