@@ -99,7 +99,7 @@ void Director::mainLoop(double dt) {
         actions_->update(static_cast<float>(dt));
         scheduler_->update(static_cast<float>(dt));
         if (next_) setNextScene();
-        drawScene();
+        if (drawsEveryFrame_) drawScene();
     }
     AutoreleasePool::instance().drain();
 }

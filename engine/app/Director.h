@@ -76,6 +76,11 @@ public:
     void setRenderer(std::unique_ptr<Renderer> r);
     // Draws the running scene now (also used for screenshots between frames).
     void drawScene();
+    // Whether each frame ends with a drawing of the scene. A host nobody watches (the
+    // headless driver) turns it off and draws only when a picture is wanted; what the
+    // game draws into its own render textures is drawn either way.
+    void setDrawsEveryFrame(bool draws) { drawsEveryFrame_ = draws; }
+    bool drawsEveryFrame() const { return drawsEveryFrame_; }
 
     ~Director();
 
@@ -98,6 +103,7 @@ private:
     Size textureDesign_{768, 1024};
     double interval_ = 1.0 / 60;
     bool animating_ = true;
+    bool drawsEveryFrame_ = true;
     unsigned frames_ = 0;
     double totalTime_ = 0;
     Scene* running_ = nullptr;

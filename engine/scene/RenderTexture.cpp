@@ -115,7 +115,6 @@ bool RenderTexture::saveToFile(const std::string& pngPath) const {
 
 void RenderTexture::visit(Renderer& r, const AffineTransform& parentToWorld) {
     if (!visible_) return;
-    sortChildren();
     const AffineTransform world = parentToWorld.after(nodeToParentTransform());
     size_t i = 0;
     for (; i < children_.size() && children_[i]->zOrder() < 0; ++i) children_[i]->visit(r, world);
