@@ -132,6 +132,7 @@ void PixmanRenderer::endFrame() {
 
 void PixmanRenderer::pushTarget(RenderTarget* target) {
     if (!target) return;
+    RenderTarget::noteOffscreenWrite();
     targets_.push_back(target);
 }
 

@@ -88,6 +88,7 @@ void RenderTexture::clear(float r, float g, float b, float a) {
     auto pm = [A](unsigned c) { return static_cast<uint16_t>(((c * A + 127) / 255) * 257); };
     pixman_color_t color{pm(byte(r)), pm(byte(g)), pm(byte(b)), static_cast<uint16_t>(A * 257)};
     pixman_box32_t box{0, 0, target_->width(), target_->height()};
+    RenderTarget::noteOffscreenWrite();
     pixman_image_fill_boxes(PIXMAN_OP_SRC, target_->image(), &color, 1, &box);
 }
 
