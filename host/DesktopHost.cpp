@@ -69,6 +69,7 @@ public:
     DesktopWindow(Application& app, PixmanRenderer& frame) : app_(app), frame_(frame) {}
     ~DesktopWindow();
     bool open(Size frame, std::ostream& err);
+    bool softwareGl() const;
     bool ready() const { return renderer_ != nullptr; }
     // The platform message box, as a notice in the window's title for a few seconds.
     void showMessageBoxes();
@@ -93,6 +94,8 @@ private:
     SDL_Texture* texture_ = nullptr;
     int textureW_ = 0, textureH_ = 0;
     bool quit_ = false;
+    bool exposed_ = true;
+    uint64_t presented_ = 0;
     bool background_ = false;
     bool mouseDown_ = false;
     float mouseX_ = 0, mouseY_ = 0;
@@ -106,6 +109,23 @@ DesktopWindow::~DesktopWindow() {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
+}
+
+// Whether the renderer just made draws through a GL driver that runs on the processor
+// (Mesa's llvmpipe or softpipe, a software rasteriser).
+bool DesktopWindow::softwareGl() const {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString || !SDL_GL_GetCurrentContext()) return false;
+    const unsigned char* name = getString(0x1F01);  // GL_RENDERER
+    if (!name) return false;
+    const std::string renderer(reinterpret_cast<const char*>(name));
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (renderer.find(soft) != std::string::npos) return true;
+    return false;
 }
 
 bool DesktopWindow::open(Size frame, std::ostream& err) {
@@ -125,11 +145,21 @@ bool DesktopWindow::open(Size frame, std::ostream& err) {
         return false;
     }
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    // The frame is already composited: a GL driver that rasterises on the processor
+    // would only add a second pass over every pixel. The plain copy is cheaper then.
+    if (renderer_ && softwareGl()) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+        // Nor may the window's own surface be put on screen through that driver.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
         err << "tumblewick: the window cannot be drawn to (" << SDL_GetError() << ")\n";
         return false;
     }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) logInfo("Window: presenting with SDL's %s renderer", info.name);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     // Letterboxes the frame into the window and maps mouse positions back to frame
     // pixels, which are the view pixels the touch dispatcher wants.
@@ -256,6 +286,9 @@ void DesktopWindow::handle(const SDL_Event& e) {
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && background_) {
                 background_ = false;
                 app_.applicationWillEnterForeground();
+            } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                // The window system lost what was shown: show the frame again.
+                exposed_ = true;
             }
             break;
         default:
@@ -343,7 +376,12 @@ void DesktopWindow::run() {
         }
         last = now;
         director.mainLoop(std::min(dt, kMaxFrameTime));
-        present();
+        // An unchanged frame is neither composited nor shown again.
+        if (director.compositedFrames() != presented_ || exposed_) {
+            presented_ = director.compositedFrames();
+            exposed_ = false;
+            present();
+        }
     }
 }
 
@@ -383,6 +421,7 @@ int runDesktop(const HostOptions& options, Application& app, std::ostream& err) 
         auto frame = std::make_unique<PixmanRenderer>();
         PixmanRenderer& frameRef = *frame;
         Director::instance().setRenderer(std::move(frame));
+        Director::instance().setSkipsUnchangedFrames(true);
 
         DesktopWindow window(app, frameRef);
         if (window.open(options.frame, err)) window.showMessageBoxes();

@@ -337,6 +337,8 @@ int runDriver(const HostOptions& options, Application& app, std::istream& script
     if (!options.assetsDir.empty()) audio->setAssetRoot(options.assetsDir);
     AudioPlayer::setShared(std::move(audio));
     Director::instance().setRenderer(std::make_unique<PixmanRenderer>());
+    // Nobody watches a headless run between its screenshots, which draw for themselves.
+    Director::instance().setDrawsEveryFrame(false);
 
     int code = Driver(options, app, out, err).run(script);
     out.flush();

@@ -1,5 +1,8 @@
 #include "engine/app/Director.h"
 
+#include "engine/render/FrameFingerprint.h"
+#include "engine/render/RenderTarget.h"
+
 #include <algorithm>
 
 #include "engine/actions/ActionManager.h"
@@ -10,6 +13,8 @@
 #include "engine/input/KeypadDispatcher.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/platform/TaskQueue.h"
+#include "engine/render/FrameFingerprint.h"
+#include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 
@@ -88,7 +93,11 @@ Vec2 Director::convertToUI(Vec2 p) const {
     return {p.x * scale_ + offset_.x, (winSize_.height - p.y) * scale_ + offset_.y};
 }
 
-void Director::setRenderer(std::unique_ptr<Renderer> r) { renderer_ = std::move(r); }
+void Director::setRenderer(std::unique_ptr<Renderer> r) {
+    renderer_ = std::move(r);
+    // A new backend holds no frame yet.
+    haveFingerprint_ = false;
+}
 
 void Director::mainLoop(double dt) {
     TaskQueue::instance().runPending();
@@ -99,16 +108,34 @@ void Director::mainLoop(double dt) {
         actions_->update(static_cast<float>(dt));
         scheduler_->update(static_cast<float>(dt));
         if (next_) setNextScene();
-        drawScene();
+        if (drawsEveryFrame_) drawScene();
     }
     AutoreleasePool::instance().drain();
 }
 
+void Director::setSkipsUnchangedFrames(bool skips) {
+    skipsUnchanged_ = skips;
+    haveFingerprint_ = false;
+    if (skips && !fingerprint_) fingerprint_ = std::make_unique<FrameFingerprint>();
+}
+
 void Director::drawScene() {
     if (!renderer_) return;
+    if (skipsUnchanged_) {
+        fingerprint_->start(frameSize(), contentScale(), viewOffset());
+        if (running_) running_->visit(*fingerprint_, AffineTransform::identity());
+        const uint64_t now = fingerprint_->value();
+        const bool same = haveFingerprint_ && now == lastFingerprint_ &&
+                          RenderTarget::offscreenWrites() == writesAfterDraw_;
+        lastFingerprint_ = now;
+        haveFingerprint_ = true;
+        if (same) return;
+    }
     renderer_->beginFrame();
     if (running_) running_->visit(*renderer_, AffineTransform::identity());
     renderer_->endFrame();
+    ++composited_;
+    writesAfterDraw_ = RenderTarget::offscreenWrites();
 }
 
 void Director::runWithScene(Scene* scene) {

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the game: the window of design-resolution points fitted over the frame, the
 // running scene and its replacement, and the fixed order of every frame.
+#include <cstdint>
 #include <memory>
 
 #include "engine/base/Geometry.h"
@@ -13,6 +14,7 @@ class ActionManager;
 class TouchDispatcher;
 class KeypadDispatcher;
 class Renderer;
+class FrameFingerprint;
 
 enum class ResolutionPolicy { NoBorder };
 
@@ -76,6 +78,18 @@ public:
     void setRenderer(std::unique_ptr<Renderer> r);
     // Draws the running scene now (also used for screenshots between frames).
     void drawScene();
+    // Whether each frame ends with a drawing of the scene. A host nobody watches (the
+    // headless driver) turns it off and draws only when a picture is wanted; what the
+    // game draws into its own render textures is drawn either way.
+    void setDrawsEveryFrame(bool draws) { drawsEveryFrame_ = draws; }
+    bool drawsEveryFrame() const { return drawsEveryFrame_; }
+    // A drawing that asks for exactly what the last one did (same pictures, places,
+    // tints and blends, nothing drawn into a render texture meanwhile) is skipped: the
+    // frame already shows it. Off by default; the desktop window turns it on.
+    void setSkipsUnchangedFrames(bool skips);
+    // How many times drawScene() has composited a frame: a host presents only when
+    // this moved.
+    uint64_t compositedFrames() const { return composited_; }
 
     ~Director();
 
@@ -98,6 +112,13 @@ private:
     Size textureDesign_{768, 1024};
     double interval_ = 1.0 / 60;
     bool animating_ = true;
+    bool drawsEveryFrame_ = true;
+    bool skipsUnchanged_ = false;
+    uint64_t composited_ = 0;
+    bool haveFingerprint_ = false;
+    uint64_t lastFingerprint_ = 0;
+    uint64_t writesAfterDraw_ = 0;
+    std::unique_ptr<FrameFingerprint> fingerprint_;
     unsigned frames_ = 0;
     double totalTime_ = 0;
     Scene* running_ = nullptr;

@@ -120,6 +120,7 @@ void PixmanRenderer::beginFrame() {
     if (targets_.size() > 1) logError("Renderer: a frame began with %zu render targets still pushed", targets_.size() - 1);
     targets_.resize(1);
     syncScreen();
+    resampled_.nextFrame();
     clear({0, 0, 0, 1});
 }
 
@@ -132,6 +133,7 @@ void PixmanRenderer::endFrame() {
 
 void PixmanRenderer::pushTarget(RenderTarget* target) {
     if (!target) return;
+    RenderTarget::noteOffscreenWrite();
     targets_.push_back(target);
 }
 
@@ -364,6 +366,20 @@ void PixmanRenderer::drawQuad(const Quad& q) {
         pixman_transform_t pt = toPixman(p.snapped);
         pixman_image_set_transform(src, &pt);
         pixman_image_set_filter(src, p.exact ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        // A picture filtered the same way as last frame is copied from its resampling.
+        if (!p.exact && !tex.isWrapping()) {
+            ResampleCache::Key key;
+            key.texture = tex.serial();
+            key.vx0 = p.vx0, key.vy0 = p.vy0, key.vx1 = p.vx1, key.vy1 = p.vy1;
+            const Xf& m = p.snapped;
+            const double mm[6] = {m.a, m.b, m.c, m.d, m.tx, m.ty};
+            std::copy(mm, mm + 6, key.m);
+            key.x0 = x0, key.y0 = y0, key.x1 = x1, key.y1 = y1;
+            if (pixman_image_t* kept = resampled_.find(key, src)) {
+                src = kept;
+                srcX = 0, srcY = 0;
+            }
+        }
     }
 
     const int w = x1 - x0, h = y1 - y0;

@@ -10,6 +10,7 @@
 
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ResampleCache.h"
 
 namespace tw {
 
@@ -34,6 +35,8 @@ public:
     // The frame the desktop window presents: premultiplied ARGB32, rows top-down.
     pixman_image_t* frameImage() const { return screen_.image(); }
     const RenderTarget& frame() const { return screen_; }
+    // Pictures kept resampled at the scale they are drawn at (on by default).
+    ResampleCache& resampleCache() { return resampled_; }
     RenderTarget& currentTarget() const { return *targets_.back(); }
 
 private:
@@ -66,6 +69,7 @@ private:
     bool writeR_ = true, writeG_ = true, writeB_ = true, writeA_ = true;
     // A batch's run of filtered quads and how its rows are shared out.
     std::vector<FilteredQuad> run_;
+    ResampleCache resampled_;
     std::vector<double> rowWeights_;
     std::vector<int> bandCuts_;
 };

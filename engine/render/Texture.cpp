@@ -1,5 +1,7 @@
 #include "engine/render/Texture.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -76,6 +78,11 @@ Vec2 Texture::currentStorageScale() {
     return {d.contentScale() * win.width / design.width, d.contentScale() * win.height / design.height};
 }
 
+Texture::Texture() {
+    static std::atomic<uint64_t> made{0};
+    serial_ = ++made;
+}
+
 Texture* Texture::createFromImage(const DecodedImage& image) { return createFromImage(image, currentStorageScale()); }
 
 Texture* Texture::createFromImage(const DecodedImage& image, Vec2 storageScale) {
@@ -104,6 +111,7 @@ Texture* Texture::createFromImage(const DecodedImage& image, Vec2 storageScale) 
 Texture* Texture::createWrapping(pixman_image_t* stored, Size contentSize, Vec2 storageScale) {
     auto* t = new Texture();
     t->image_ = pixman_image_ref(stored);
+    t->wrapping_ = true;
     t->size_ = contentSize;
     t->scale_ = storageScale;
     t->autorelease();

@@ -51,6 +51,12 @@ public:
     bool rowsFromBottom() const { return rowsFromBottom_; }
     void setRowsFromBottom(bool b) { rowsFromBottom_ = b; }
 
+    // Unique for the life of the process: a texture made later never has an earlier
+    // one's serial, even at the same address.
+    uint64_t serial() const { return serial_; }
+    // The pixels are someone else's and may change between draws (render textures).
+    bool isWrapping() const { return wrapping_; }
+
     const std::string& name() const { return name_; }
     void setName(std::string n) { name_ = std::move(n); }
 
@@ -61,7 +67,7 @@ public:
     pixman_image_t* view(int x, int y, int w, int h, bool transformed) const;
 
 private:
-    Texture() = default;
+    Texture();
 
     pixman_image_t* image_ = nullptr;
     Size size_;
@@ -70,6 +76,8 @@ private:
     bool opaque_ = false;
     bool readMargin_ = false;
     bool rowsFromBottom_ = false;
+    bool wrapping_ = false;
+    uint64_t serial_ = 0;
     std::string name_;
 
     struct View {

@@ -88,6 +88,7 @@ void RenderTexture::clear(float r, float g, float b, float a) {
     auto pm = [A](unsigned c) { return static_cast<uint16_t>(((c * A + 127) / 255) * 257); };
     pixman_color_t color{pm(byte(r)), pm(byte(g)), pm(byte(b)), static_cast<uint16_t>(A * 257)};
     pixman_box32_t box{0, 0, target_->width(), target_->height()};
+    RenderTarget::noteOffscreenWrite();
     pixman_image_fill_boxes(PIXMAN_OP_SRC, target_->image(), &color, 1, &box);
 }
 
@@ -115,7 +116,6 @@ bool RenderTexture::saveToFile(const std::string& pngPath) const {
 
 void RenderTexture::visit(Renderer& r, const AffineTransform& parentToWorld) {
     if (!visible_) return;
-    sortChildren();
     const AffineTransform world = parentToWorld.after(nodeToParentTransform());
     size_t i = 0;
     for (; i < children_.size() && children_[i]->zOrder() < 0; ++i) children_[i]->visit(r, world);
