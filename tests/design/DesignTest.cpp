@@ -109,7 +109,6 @@ TEST_F(DesignTest, MakingLaysTheStudioOutInItsDrawingOrderAndTellsTheHost) {
     EXPECT_EQ(d->brush->color(), (tw::Color3B{255, 0, 0}));
 
     // Paint lies over the patient and under every panel, the top bar and the stickers.
-    d->sortChildren();
     const auto& kids = d->children();
     auto place = [&](tw::Node* n) { return std::find(kids.begin(), kids.end(), n) - kids.begin(); };
     const std::vector<tw::Node*> order = {d->brush,
