@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "engine/app/Director.h"
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "engine/app/TransitionScene.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/platform/Settings.h"

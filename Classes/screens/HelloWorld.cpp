@@ -20,7 +20,7 @@
 #include "kit/ZorTimer.h"
 #include "shell/demoClass.h"
 #include "engine/app/Director.h"
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Language.h"
 

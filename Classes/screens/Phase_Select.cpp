@@ -17,7 +17,7 @@
 #include "kit/ZorTimer.h"
 #include "shell/demoClass.h"
 #include "engine/app/Director.h"
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "engine/base/Log.h"
 #include "engine/platform/HostBridge.h"
 

@@ -25,7 +25,7 @@
 #include "shell/demoClass.h"
 #include "engine/actions/Animate.h"
 #include "engine/app/Director.h"
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "engine/base/Log.h"
 #include "engine/platform/HostBridge.h"
 #include "engine/scene/Animation.h"

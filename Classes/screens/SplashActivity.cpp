@@ -8,7 +8,7 @@
 #include "kit/ZorSound.h"
 #include "shell/demoClass.h"
 #include "engine/app/Director.h"
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "engine/base/Log.h"
 #include "engine/input/Touch.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "kit/ui/ZorScrollview.h"
 
 int all_character = 1;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/app/Director.h"
 #include "engine/base/Log.h"
 #include "engine/render/FilteredBlend.h"
 #include "engine/render/Image.h"
@@ -106,13 +105,18 @@ PixmanRenderer::~PixmanRenderer() {
         if (img) pixman_image_unref(img);
 }
 
+void PixmanRenderer::setViewport(const ViewFit& fit) {
+    fit_ = fit;
+    hasFit_ = true;
+    syncScreen();
+}
+
 void PixmanRenderer::syncScreen() {
-    if (!Director::exists()) return;
-    const Director& d = Director::instance();
-    const int w = static_cast<int>(std::lround(d.frameSize().width));
-    const int h = static_cast<int>(std::lround(d.frameSize().height));
+    if (!hasFit_) return;
+    const int w = static_cast<int>(std::lround(fit_.frame.width));
+    const int h = static_cast<int>(std::lround(fit_.frame.height));
     if (w != screen_.width() || h != screen_.height()) screen_.resize(w, h);
-    screen_.setMapping(d.contentScale(), d.viewOffset());
+    screen_.setMapping(fit_.scale, fit_.offset);
 }
 
 void PixmanRenderer::beginFrame() {

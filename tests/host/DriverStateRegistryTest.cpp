@@ -3,7 +3,7 @@
 #include <jansson.h>
 
 #include "DriverTestSupport.h"
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "host/Dump.h"
 #include "support/EngineFixture.h"
 

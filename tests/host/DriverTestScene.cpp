@@ -5,7 +5,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/app/Director.h"
 #include "engine/app/HostHooks.h"
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "engine/app/TransitionScene.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Log.h"

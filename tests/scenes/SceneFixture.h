@@ -9,7 +9,7 @@
 #include "shell/GameGlobals.h"
 #include "engine/app/Director.h"
 #include "engine/app/HostOptions.h"
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "engine/app/TransitionScene.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/recording/RecordingAudioPlayer.h"

@@ -5,7 +5,7 @@
 #include "shell/AppEntryPoints.h"
 #include "shell/ScreenFit.h"
 #include "ShellFixture.h"
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "engine/scene/Layer.h"
 
 namespace shell::test {

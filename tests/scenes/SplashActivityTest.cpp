@@ -4,7 +4,7 @@
 #include "ShellFixture.h"
 #include "screens/SplashActivity.h"
 #include "kit/ZorImage.h"
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "engine/input/KeypadDispatcher.h"
 
 namespace shell::test {

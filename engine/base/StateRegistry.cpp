@@ -1,4 +1,4 @@
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 
 #include <algorithm>
 
