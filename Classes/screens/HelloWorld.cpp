@@ -102,7 +102,7 @@ bool HelloWorld::init() {
 }
 
 void HelloWorld::inspect() {
-    auto& registry = tw::StateRegistry::shared();
+    auto& registry = tw::StateRegistry::instance();
     registry.setClassName(this, "HelloWorld");
     registry.watchNode(this, "background", &background);
     registry.watchNode(this, "title_picture", &title_picture);

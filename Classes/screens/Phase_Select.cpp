@@ -78,7 +78,7 @@ bool Phase_Select::init() {
 }
 
 void Phase_Select::inspect() {
-    auto& registry = tw::StateRegistry::shared();
+    auto& registry = tw::StateRegistry::instance();
     registry.setClassName(this, "Phase_Select");
     registry.watchNode(this, "background", &background);
     registry.watchNode(this, "back_button", &back_button);

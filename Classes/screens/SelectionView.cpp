@@ -135,7 +135,7 @@ bool SelectionView::init() {
 }
 
 void SelectionView::inspect() {
-    auto& registry = tw::StateRegistry::shared();
+    auto& registry = tw::StateRegistry::instance();
     registry.setClassName(this, "SelectionView");
     registry.watchNode(this, "background", &background);
     registry.watchNode(this, "shelf", &shelf);

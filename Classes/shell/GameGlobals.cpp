@@ -51,7 +51,7 @@ void resetGameGlobals() {
 }
 
 void registerGameGlobals() {
-    auto& registry = tw::StateRegistry::shared();
+    auto& registry = tw::StateRegistry::instance();
     registry.watchGlobalInt("all_character", &all_character);
     registry.watchGlobalInt("all_sound", &all_sound);
     registry.watchGlobalIntArray("button_enable", button_enable, 5);

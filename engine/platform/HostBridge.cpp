@@ -46,12 +46,12 @@ std::string excerpt(const std::string& s) { return s.size() > 200 ? s.substr(0, 
 
 }  // namespace
 
-HostBridge& HostBridge::shared() {
+HostBridge& HostBridge::instance() {
     static HostBridge bridge;
     return bridge;
 }
 
-void HostBridge::RemoveSelectorsInGroup(const std::string& group) { shared().removeSelectorsInGroup(group); }
+void HostBridge::RemoveSelectorsInGroup(const std::string& group) { instance().removeSelectorsInGroup(group); }
 
 void HostBridge::drop(std::vector<std::shared_ptr<Registration>>::iterator first) {
     // Out of the list before any target goes: its destructor may call back in here.
@@ -92,7 +92,7 @@ void HostBridge::removeSelectorsInGroup(const std::string& group) {
 }
 
 void HostBridge::receive(std::string json) {
-    TaskQueue::instance().post([json = std::move(json)] { HostBridge::shared().deliver(json); });
+    TaskQueue::instance().post([json = std::move(json)] { HostBridge::instance().deliver(json); });
 }
 
 void HostBridge::deliver(const std::string& json) {

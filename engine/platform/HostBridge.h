@@ -23,7 +23,7 @@ class Value;
 
 class HostBridge {
 public:
-    static HostBridge& shared();
+    static HostBridge& instance();
 
     // The handler is called as (target->*handler)(target, params) with params a
     // Value dictionary (valid during the call; retain it to keep it). The target is a
@@ -32,7 +32,7 @@ public:
     template <class NodeType>
     static void AddSelector(const std::string& group, const std::string& name, NodeType* target,
                             CallNodeDataSelector handler) {
-        shared().addSelector(group, name, target, handler);
+        instance().addSelector(group, name, target, handler);
     }
     static void RemoveSelectorsInGroup(const std::string& group);
 

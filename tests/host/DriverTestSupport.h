@@ -55,8 +55,8 @@ protected:
     }
     void TearDown() override {
         Director::reset();
-        HostBridge::shared().clear();
-        AudioPlayer::setShared(nullptr);
+        HostBridge::instance().clear();
+        AudioPlayer::setInstance(nullptr);
         setLogEcho(true);
     }
 

@@ -36,9 +36,9 @@ protected:
         tw::SpriteFrameCache::purge();
         auto player = std::make_unique<tw::RecordingAudioPlayer>();
         audio_ = player.get();
-        tw::AudioPlayer::setShared(std::move(player));
+        tw::AudioPlayer::setInstance(std::move(player));
         tw::Jni::setJavaVM(nullptr);
-        tw::HostBridge::shared().clear();
+        tw::HostBridge::instance().clear();
         tw::Language::setOverride("en");
         // No analytics endpoint: hits are built and logged, never sent.
         tw::setHostOptions(tw::HostOptions{});
@@ -51,11 +51,11 @@ protected:
     void TearDown() override {
         tw::removeLogSink(sink_);
         tw::Director::reset();
-        tw::HostBridge::shared().clear();
+        tw::HostBridge::instance().clear();
         tw::EventLog::instance().clear();
         tw::EventLog::instance().setEnabled(false);
         tw::Language::setOverride("");
-        tw::AudioPlayer::setShared(nullptr);
+        tw::AudioPlayer::setInstance(nullptr);
         tw::SpriteFrameCache::purge();
         tw::TextureCache::purge();
         EngineTest::TearDown();
@@ -82,7 +82,7 @@ protected:
     }
     std::string shownName() const {
         tw::Node* l = shownLayer();
-        const std::string* name = l ? tw::StateRegistry::shared().className(l) : nullptr;
+        const std::string* name = l ? tw::StateRegistry::instance().className(l) : nullptr;
         return name ? *name : "";
     }
     const tw::TransitionScene* transition() const {

@@ -39,13 +39,13 @@ protected:
         tw::Clock::reset();
         tw::Director::reset();
         tw::TaskQueue::instance().clear();
-        tw::HostBridge::shared().clear();
-        tw::NotificationCenter::shared().clear();
+        tw::HostBridge::instance().clear();
+        tw::NotificationCenter::instance().clear();
         tw::Director::instance().setFrameSize({640, 960});
         tw::FileUtils::instance().setAssetRoot(TW_ASSET_DIR);
         tw::TextureCache::purge();
         tw::SpriteFrameCache::purge();
-        tw::AudioPlayer::setShared(std::make_unique<tw::RecordingAudioPlayer>());
+        tw::AudioPlayer::setInstance(std::make_unique<tw::RecordingAudioPlayer>());
         auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = std::filesystem::path(TW_BINARY_DIR) / "test-output" / "shell" /
                (std::string(info->test_suite_name()) + "." + info->name());
@@ -64,10 +64,10 @@ protected:
         tw::removeLogSink(sink_);
         tw::Director::reset();
         app_.reset();
-        tw::HostHooks::shared().clear();
-        tw::NotificationCenter::shared().clear();
+        tw::HostHooks::instance().clear();
+        tw::NotificationCenter::instance().clear();
         tw::TaskQueue::instance().clear();
-        tw::AudioPlayer::setShared(nullptr);
+        tw::AudioPlayer::setInstance(nullptr);
         tw::EventLog::instance().setEnabled(false);
         tw::SpriteFrameCache::purge();
         tw::TextureCache::purge();

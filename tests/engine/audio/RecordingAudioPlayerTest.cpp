@@ -167,13 +167,13 @@ TEST_F(RecordingAudioPlayerTest, AMissingFileIsLoggedOnceByNameAndStillGetsAnId)
 }
 
 TEST(SharedAudioPlayer, StandsInWithARecordingPlayerAndTakesTheHostsOne) {
-    AudioPlayer::setShared(nullptr);
-    EXPECT_NE(dynamic_cast<RecordingAudioPlayer*>(&AudioPlayer::shared()), nullptr);
+    AudioPlayer::setInstance(nullptr);
+    EXPECT_NE(dynamic_cast<RecordingAudioPlayer*>(&AudioPlayer::instance()), nullptr);
     auto mine = std::make_unique<RecordingAudioPlayer>();
     AudioPlayer* raw = mine.get();
-    AudioPlayer::setShared(std::move(mine));
-    EXPECT_EQ(&AudioPlayer::shared(), raw);
-    AudioPlayer::setShared(nullptr);
+    AudioPlayer::setInstance(std::move(mine));
+    EXPECT_EQ(&AudioPlayer::instance(), raw);
+    AudioPlayer::setInstance(nullptr);
 }
 
 }  // namespace

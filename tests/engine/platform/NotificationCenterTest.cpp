@@ -14,7 +14,7 @@ public:
     explicit Watcher(std::vector<std::string>* log, std::string name) : log_(log), name_(std::move(name)) { ++alive; }
     ~Watcher() override {
         --alive;
-        NotificationCenter::shared().removeAllObservers(this);  // the usual tidy-up
+        NotificationCenter::instance().removeAllObservers(this);  // the usual tidy-up
     }
     void seen(Ref* object) {
         log_->push_back(name_ + (object ? "+object" : ""));
@@ -34,7 +34,7 @@ protected:
     void watch(Watcher* w, const std::string& name, Ref* sender = nullptr) {
         centre.addObserver(w, callObjectSelector(&Watcher::seen), name, sender);
     }
-    NotificationCenter& centre = NotificationCenter::shared();
+    NotificationCenter& centre = NotificationCenter::instance();
     std::vector<std::string> log;
 };
 
