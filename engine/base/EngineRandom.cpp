@@ -55,4 +55,6 @@ void seedEngineRandom(uint64_t seed) {
     s.source.reseed(seed);
 }
 
+void resetEngineRandom() { shared() = Shared{}; }
+
 }  // namespace tw

@@ -32,5 +32,7 @@ RandomSource& engineRandom();
 void followHostSeed(std::optional<long> seed);
 // Starts the shared source over from `seed` (tests).
 void seedEngineRandom(uint64_t seed);
+// Back to the state a new process starts in: no host seed, the fixed seed (tests).
+void resetEngineRandom();
 
 }  // namespace tw

@@ -12,22 +12,20 @@
 #include "engine/base/Clock.h"
 #include "engine/base/EventLog.h"
 #include "engine/base/Log.h"
+#include "support/FreshWorld.h"
 
 namespace tw::test {
 namespace {
 
-class RecordingAudioPlayerTest : public ::testing::Test {
+class RecordingAudioPlayerTest : public FreshWorld {
 protected:
     void SetUp() override {
-        setLogEcho(false);
-        Clock::reset();
+        FreshWorld::SetUp();
         EventLog::instance().setEnabled(true);
         EventLog::instance().clear();
     }
     void TearDown() override {
-        EventLog::instance().clear();
-        EventLog::instance().setEnabled(false);
-        setLogEcho(true);
+        FreshWorld::TearDown();
     }
     // "op key=value ..." for each sound event, so a whole sequence reads as one table.
     static std::vector<std::string> soundLines() {

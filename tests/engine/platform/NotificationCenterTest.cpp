@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/platform/NotificationCenter.h"
+#include "support/FreshWorld.h"
 
 namespace tw::test {
 namespace {
@@ -28,9 +29,12 @@ private:
 };
 int Watcher::alive = 0;
 
-class NotificationCenterTest : public ::testing::Test {
+class NotificationCenterTest : public FreshWorld {
 protected:
-    void TearDown() override { centre.clear(); }
+    void TearDown() override {
+        centre.clear();
+        FreshWorld::TearDown();
+    }
     void watch(Watcher* w, const std::string& name, Ref* sender = nullptr) {
         centre.addObserver(w, callObjectSelector(&Watcher::seen), name, sender);
     }
