@@ -5,6 +5,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/Image.h"
+#include "engine/render/PixelMath.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Sprite.h"
@@ -83,7 +84,7 @@ void RenderTexture::end() {
 void RenderTexture::clear(float r, float g, float b, float a) {
     auto byte = [](float v) { return static_cast<unsigned>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
     const unsigned A = byte(a);
-    auto pm = [A](unsigned c) { return static_cast<uint16_t>(((c * A + 127) / 255) * 257); };
+    auto pm = [A](unsigned c) { return static_cast<uint16_t>(pixel::mul255(c, A) * 257); };
     pixman_color_t color{pm(byte(r)), pm(byte(g)), pm(byte(b)), static_cast<uint16_t>(A * 257)};
     pixman_box32_t box{0, 0, target_->width(), target_->height()};
     pixman_image_fill_boxes(PIXMAN_OP_SRC, target_->image(), &color, 1, &box);
