@@ -45,7 +45,7 @@ Design* openStudio() {
     TextureCache::purge();
     SpriteFrameCache::purge();
     FileUtils::instance().setAssetRoot(TW_ASSET_DIR);
-    AudioPlayer::setShared(std::make_unique<RecordingAudioPlayer>());
+    AudioPlayer::setInstance(std::make_unique<RecordingAudioPlayer>());
     Jni::setJavaVM(nullptr);
     setHostOptions(HostOptions{});
     resetGameGlobals();

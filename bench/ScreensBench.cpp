@@ -42,13 +42,13 @@ void gameWorld() {
     TextureCache::purge();
     SpriteFrameCache::purge();
     FileUtils::instance().setAssetRoot(TW_ASSET_DIR);
-    AudioPlayer::setShared(std::make_unique<RecordingAudioPlayer>());
+    AudioPlayer::setInstance(std::make_unique<RecordingAudioPlayer>());
     resetGameGlobals();
     auto& d = Director::instance();
     d.setFrameSize({640, 960});
     d.setDesignResolution({320, 480}, ResolutionPolicy::NoBorder);
     d.setRenderer(std::make_unique<PixmanRenderer>());
-    RowBands::shared().setHelpers(0);
+    RowBands::instance().setHelpers(0);
 }
 
 void frames(int n) {
@@ -158,7 +158,7 @@ void BM_HeadlessPlaythrough(benchmark::State& state) {
         Director::reset();
     }
     state.counters["x_real_time"] = simulated * static_cast<double>(state.iterations()) / wall;
-    AudioPlayer::setShared(nullptr);
+    AudioPlayer::setInstance(nullptr);
 }
 BENCHMARK(BM_HeadlessPlaythrough)->Unit(benchmark::kMillisecond);
 

@@ -298,10 +298,10 @@ void DesktopWindow::handle(const SDL_Event& e) {
 
 void DesktopWindow::hostKey(SDL_Keycode key) {
     switch (key) {
-    case SDLK_F5: fromHostThread([] { HostHooks::shared().scaleView("90"); }); break;
-    case SDLK_F6: fromHostThread([] { HostHooks::shared().scaleView("99"); }); break;
-    case SDLK_F7: fromHostThread([] { HostHooks::shared().adAvailable(); }); break;
-    case SDLK_F8: fromHostThread([] { HostHooks::shared().videoShown(); }); break;
+    case SDLK_F5: fromHostThread([] { HostHooks::instance().scaleView("90"); }); break;
+    case SDLK_F6: fromHostThread([] { HostHooks::instance().scaleView("99"); }); break;
+    case SDLK_F7: fromHostThread([] { HostHooks::instance().adAvailable(); }); break;
+    case SDLK_F8: fromHostThread([] { HostHooks::instance().videoShown(); }); break;
     default: break;
     }
 }
@@ -411,12 +411,12 @@ int runDesktop(const HostOptions& options, Application& app, std::ostream& err) 
         srand48(options.seed ? *options.seed : static_cast<long>(std::time(nullptr)));
         applyHostOptions(options);
         if (auto sound = SdlAudioPlayer::create(options.assetsDir)) {
-            AudioPlayer::setShared(std::move(sound));
+            AudioPlayer::setInstance(std::move(sound));
         } else {
             logInfo("Sound: no sound device, playing silently");
             auto silent = std::make_unique<RecordingAudioPlayer>();
             if (!options.assetsDir.empty()) silent->setAssetRoot(options.assetsDir);
-            AudioPlayer::setShared(std::move(silent));
+            AudioPlayer::setInstance(std::move(silent));
         }
         auto frame = std::make_unique<PixmanRenderer>();
         PixmanRenderer& frameRef = *frame;
@@ -436,7 +436,7 @@ int runDesktop(const HostOptions& options, Application& app, std::ostream& err) 
         }
         MessageBox::setPresenter(nullptr);
         // The player is released while SDL is still up.
-        AudioPlayer::setShared(nullptr);
+        AudioPlayer::setInstance(nullptr);
     }
     SDL_Quit();
     return code;

@@ -49,6 +49,6 @@ int main(int argc, char** argv) {
         // Scenes go before the application and the services they use.
         tw::Director::reset();
     }
-    tw::AudioPlayer::setShared(nullptr);
+    tw::AudioPlayer::setInstance(nullptr);
     return code;
 }

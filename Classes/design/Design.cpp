@@ -7,7 +7,7 @@
 #include "design/StickerPinch.h"
 #include "design/StrokePath.h"
 #include "engine/app/Director.h"
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "engine/base/Array.h"
 #include "engine/base/Log.h"
 #include "engine/platform/HostBridge.h"
@@ -255,7 +255,7 @@ void Design::add_top_bar() {
 }
 
 void Design::inspect() {
-    auto& registry = tw::StateRegistry::shared();
+    auto& registry = tw::StateRegistry::instance();
     registry.setClassName(this, "Design");
     registry.watchNode(this, "bad_picture", &bad_picture);
     registry.watchNode(this, "patient_layer", &patient_layer);

@@ -18,7 +18,7 @@
 #include "kit/ZorTimer.h"
 #include "shell/demoClass.h"
 #include "engine/app/Director.h"
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "engine/base/Log.h"
 #include "engine/platform/HostBridge.h"
 
@@ -79,7 +79,7 @@ bool Phase_Select::init() {
 }
 
 void Phase_Select::inspect() {
-    auto& registry = tw::StateRegistry::shared();
+    auto& registry = tw::StateRegistry::instance();
     registry.setClassName(this, "Phase_Select");
     registry.watchNode(this, "background", &background);
     registry.watchNode(this, "back_button", &back_button);

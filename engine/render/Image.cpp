@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/render/PixelMath.h"
+
 namespace tw {
 
 bool decodePng(std::string_view bytes, DecodedImage& out, std::string& error) {
@@ -39,7 +41,7 @@ bool decodePng(std::string_view bytes, DecodedImage& out, std::string& error) {
         const uint32_t a = p >> 24;
         if (a == 255) continue;
         opaque = false;
-        auto mul = [a](uint32_t c) { uint32_t t = c * a + 128; return (t + (t >> 8)) >> 8; };
+        auto mul = [a](uint32_t c) { return uint32_t(pixel::mul255(c, a)); };
         p = (a << 24) | (mul((p >> 16) & 0xff) << 16) | (mul((p >> 8) & 0xff) << 8) | mul(p & 0xff);
     }
     out.width = static_cast<int>(img.width);

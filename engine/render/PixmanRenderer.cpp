@@ -3,19 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/app/Director.h"
 #include "engine/base/Log.h"
 #include "engine/render/FilteredBlend.h"
 #include "engine/render/Image.h"
 #include "engine/render/PixelBounds.h"
+#include "engine/render/PixelMath.h"
 #include "engine/render/RowBands.h"
 #include "engine/render/Texture.h"
 
 namespace tw {
 namespace {
-
-// GL's SRC_ALPHA_SATURATE, which the shared constants leave out.
-constexpr uint32_t kSrcAlphaSaturate = 0x0308;
 
 // Transforms in double: a picture 2000 pixels wide must land on whole pixels after
 // several products, which float does not guarantee.
@@ -53,36 +50,7 @@ bool isUnit(double v, double eps) { return std::fabs(std::fabs(v) - 1) < eps; }
 
 void setPixel(pixman_image_t* img, uint32_t p) { *pixman_image_get_data(img) = p; }
 
-uint8_t mul255(unsigned a, unsigned b) {
-    unsigned t = a * b + 128;
-    return static_cast<uint8_t>((t + (t >> 8)) >> 8);
-}
-
-// The vertex colour premultiplied, as one a8r8g8b8 word.
-uint32_t premultipliedColor(Color3B c, uint8_t opacity) {
-    return (uint32_t(opacity) << 24) | (uint32_t(mul255(c.r, opacity)) << 16) | (uint32_t(mul255(c.g, opacity)) << 8) |
-           mul255(c.b, opacity);
-}
-
-float factor(uint32_t f, int channel, const float s[4], const float d[4]) {
-    switch (f) {
-        case gl::ZERO: return 0;
-        case gl::ONE: return 1;
-        case gl::SRC_COLOR: return s[channel];
-        case gl::ONE_MINUS_SRC_COLOR: return 1 - s[channel];
-        case gl::SRC_ALPHA: return s[3];
-        case gl::ONE_MINUS_SRC_ALPHA: return 1 - s[3];
-        case gl::DST_ALPHA: return d[3];
-        case gl::ONE_MINUS_DST_ALPHA: return 1 - d[3];
-        case gl::DST_COLOR: return d[channel];
-        case gl::ONE_MINUS_DST_COLOR: return 1 - d[channel];
-        case kSrcAlphaSaturate: return channel == 3 ? 1 : std::min(s[3], 1 - d[3]);
-        default: return 0;
-    }
-}
-
-// Channel order of the float arrays: r, g, b, a; shifts of each in an a8r8g8b8 word.
-constexpr int kShift[4] = {16, 8, 0, 24};
+using pixel::mul255;
 
 }  // namespace
 
@@ -107,13 +75,18 @@ PixmanRenderer::~PixmanRenderer() {
         if (img) pixman_image_unref(img);
 }
 
+void PixmanRenderer::setViewport(const ViewFit& fit) {
+    fit_ = fit;
+    hasFit_ = true;
+    syncScreen();
+}
+
 void PixmanRenderer::syncScreen() {
-    if (!Director::exists()) return;
-    const Director& d = Director::instance();
-    const int w = static_cast<int>(std::lround(d.frameSize().width));
-    const int h = static_cast<int>(std::lround(d.frameSize().height));
+    if (!hasFit_) return;
+    const int w = static_cast<int>(std::lround(fit_.frame.width));
+    const int h = static_cast<int>(std::lround(fit_.frame.height));
     if (w != screen_.width() || h != screen_.height()) screen_.resize(w, h);
-    screen_.setMapping(d.contentScale(), d.viewOffset());
+    screen_.setMapping(fit_.scale, fit_.offset);
 }
 
 void PixmanRenderer::beginFrame() {
@@ -188,7 +161,7 @@ pixman_image_t* PixmanRenderer::tintMask(const Quad& q, bool& componentAlpha) {
         return alphaMask_;
     }
     componentAlpha = true;
-    setPixel(colorMask_, premultipliedColor(q.color, q.opacity));
+    setPixel(colorMask_, pixel::premultiplied(q.color, q.opacity));
     return colorMask_;
 }
 
@@ -318,7 +291,7 @@ void PixmanRenderer::drawQuad(const Quad& q) {
     general.blend = p.blend;
 
     if (!q.texture) {
-        const uint32_t color = premultipliedColor(q.color, q.opacity);
+        const uint32_t color = pixel::premultiplied(q.color, q.opacity);
         if (std::fabs(p.toPix.b) < 1e-9 && std::fabs(p.toPix.c) < 1e-9) {
             // Pixels whose centres the rectangle covers, as a GPU rasterises it.
             x0 = pixels::ceilWithin(p.minX - 0.5, 0, t.width());
@@ -425,7 +398,7 @@ int PixmanRenderer::prepareFiltered(const Quad& q, FilteredQuad& f) const {
                  tex.hasReadMargin()};
     f.toTexture = toPixman(p.snapped);
     f.tint = (q.color == Color3B{255, 255, 255} && q.opacity == 255) ? 0xffffffffu
-                                                                     : premultipliedColor(q.color, q.opacity);
+                                                                     : pixel::premultiplied(q.color, q.opacity);
     f.op = p.op == PIXMAN_OP_ADD    ? filtered::Op::Add
            : p.op == PIXMAN_OP_OVER ? filtered::Op::Over
                                     : filtered::Op::OutReverse;
@@ -450,7 +423,7 @@ void PixmanRenderer::drawFiltered(const std::vector<FilteredQuad>& run, RenderTa
     // Worth sharing out only when there is much to draw (a dense burst); the bands are
     // cut where each holds about the same number of pixels.
     constexpr double kBandedPixels = 60000;
-    RowBands& bands = RowBands::shared();
+    RowBands& bands = RowBands::instance();
     double area = 0;
     for (const FilteredQuad& f : run) area += double(f.x1 - f.x0) * (f.y1 - f.y0);
     if (bands.helpers() == 0 || area < kBandedPixels) {
@@ -513,17 +486,7 @@ void PixmanRenderer::drawGeneral(const Quad& q, RenderTarget& t, pixman_image_t*
             if (u < 0 || u >= W || v < 0 || v >= H) continue;
             const uint32_t sp = sbits[static_cast<size_t>(y) * sstride + x];
             uint32_t& dp = dbits[static_cast<size_t>(y) * dstride + x];
-            float s[4], d[4];
-            for (int k = 0; k < 4; ++k) {
-                s[k] = ((sp >> kShift[k]) & 0xff) / 255.0f;
-                d[k] = ((dp >> kShift[k]) & 0xff) / 255.0f;
-            }
-            uint32_t out = 0;
-            for (int k = 0; k < 4; ++k) {
-                const float r = s[k] * factor(q.blend.src, k, s, d) + d[k] * factor(q.blend.dst, k, s, d);
-                out |= static_cast<uint32_t>(std::lround(std::clamp(r, 0.0f, 1.0f) * 255)) << kShift[k];
-            }
-            dp = (dp & keep) | (out & ~keep);
+            dp = (dp & keep) | (pixel::blendExact(q.blend, sp, dp) & ~keep);
         }
     }
 }

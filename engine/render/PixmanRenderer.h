@@ -16,11 +16,11 @@ namespace tw {
 
 class PixmanRenderer : public Renderer {
 public:
-    // The frame follows the director's frame size, content scale and view offset (read
-    // at every beginFrame).
+    // A frame of one pixel until setViewport gives it the real size and mapping.
     PixmanRenderer();
     ~PixmanRenderer() override;
 
+    void setViewport(const ViewFit& fit) override;
     void beginFrame() override;
     void endFrame() override;
     void drawQuad(const Quad& q) override;
@@ -48,6 +48,8 @@ private:
     int prepareFiltered(const Quad& q, FilteredQuad& f) const;
     void drawFiltered(const std::vector<FilteredQuad>& run, RenderTarget& t);
     void syncScreen();
+    ViewFit fit_;
+    bool hasFit_ = false;
     void drawGeneral(const Quad& q, RenderTarget& t, pixman_image_t* src, pixman_image_t* mask, int srcX,
                      int srcY, int x0, int y0, int x1, int y1, const double inv[6]);
     void ensureScratch(int w, int h);

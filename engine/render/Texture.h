@@ -21,7 +21,7 @@ public:
     // Autoreleased. The pixels (premultiplied, the picture's own size) are resampled with
     // a box filter to `storageScale` stored pixels per own pixel on each axis.
     static Texture* createFromImage(const DecodedImage& image, Vec2 storageScale);
-    // Autoreleased; at the director's current storage scale (Texture::currentStorageScale).
+    // Autoreleased; at the cache's current storage scale (TextureCache::storageScale).
     static Texture* createFromImage(const DecodedImage& image);
     // Autoreleased; wraps pixels that are already stored at `storageScale` (render
     // textures). The texture keeps a reference to the image.
@@ -29,9 +29,6 @@ public:
     // Autoreleased: the visible stand-in for a picture that could not be loaded.
     static Texture* createPlaceholder();
     ~Texture() override;
-
-    // Stored pixels per own pixel, per axis, from the director's frame and design size.
-    static Vec2 currentStorageScale();
 
     Size contentSize() const { return size_; }
     int pixelsWide() const { return static_cast<int>(size_.width); }

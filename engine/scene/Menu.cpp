@@ -1,8 +1,8 @@
 #include "engine/scene/Menu.h"
 
-#include "engine/app/Director.h"
 #include "engine/base/Array.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Stage.h"
 
 namespace tw {
 
@@ -36,7 +36,7 @@ Menu* Menu::createWithArray(const Array* items) {
 }
 
 Menu::Menu() {
-    const Size win = Director::instance().winSize();
+    const Size win = Stage::instance().winSize();
     setPosition(win.width / 2, win.height / 2);
     touchMode_ = TouchMode::OneByOne;
     touchPriority_ = kMenuTouchPriority;
@@ -83,7 +83,7 @@ void Menu::alignItemsVerticallyWithPadding(float spacing) {
 // --------------------------------------------------------------------- touches
 
 void Menu::registerWithTouchDispatcher() {
-    Director::instance().touchDispatcher().addTargetedReceiver(this, touchPriority_, swallowsTouches_);
+    Stage::instance().touchDispatcher().addTargetedReceiver(this, touchPriority_, swallowsTouches_);
 }
 
 bool Menu::canClaim() const {

@@ -7,17 +7,17 @@
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/actions/grid/NodeGrid.h"
-#include "engine/app/Director.h"
-#include "engine/app/StateRegistry.h"
-#include "engine/app/Scheduler.h"
 #include "engine/base/Log.h"
+#include "engine/base/StateRegistry.h"
+#include "engine/scene/Scheduler.h"
+#include "engine/scene/Stage.h"
 
 namespace tw {
 namespace {
 unsigned g_arrival = 0;
 
-Scheduler& scheduler() { return Director::instance().scheduler(); }
-ActionManager& actions() { return Director::instance().actionManager(); }
+Scheduler& scheduler() { return Stage::instance().scheduler(); }
+ActionManager& actions() { return Stage::instance().actionManager(); }
 }  // namespace
 
 Node* Node::create() {
@@ -31,7 +31,7 @@ Node::Node() = default;
 Node::~Node() {
     StateRegistry::nodeDestroyed(this);
     // A node may die with schedules or actions left (it was never cleaned up).
-    if (Director::exists()) {
+    if (Stage::exists()) {
         scheduler().unscheduleAll(this);
         actions().removeAllActionsFromTarget(this);
     }

@@ -88,7 +88,7 @@ TEST_F(DesignTest, MakingLaysTheStudioOutInItsDrawingOrderAndTellsTheHost) {
     int hits = 0;
     for (auto& l : r.logs) hits += l.find("&cd=Design&") != std::string::npos;
     EXPECT_EQ(hits, 1);
-    EXPECT_EQ(tw::HostBridge::shared().registrationCount(), 1u);
+    EXPECT_EQ(tw::HostBridge::instance().registrationCount(), 1u);
     EXPECT_TRUE(d->isTouchEnabled());
     EXPECT_EQ(d->touchMode(), tw::TouchMode::AllAtOnce);
     EXPECT_TRUE(d->isKeypadEnabled());

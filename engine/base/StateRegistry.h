@@ -46,7 +46,7 @@ public:
         std::vector<Watch> watches;  // in registration order
     };
 
-    static StateRegistry& shared();
+    static StateRegistry& instance();
 
     // The class name a layer (or any node) shows in dumps and paths.
     void setClassName(Node* node, std::string name);

@@ -1,4 +1,4 @@
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@ namespace {
 StateRegistry* g_inspector = nullptr;
 }
 
-StateRegistry& StateRegistry::shared() {
+StateRegistry& StateRegistry::instance() {
     // Never destroyed: nodes freed during static destruction still report to it.
     if (!g_inspector) g_inspector = new StateRegistry();
     return *g_inspector;
