@@ -17,6 +17,7 @@
 #include "kit/ZorString.h"
 #include "kit/ZorTimer.h"
 #include "shell/demoClass.h"
+#include "treatment/Phase4_View.h"
 #include "engine/app/Director.h"
 #include "engine/app/StateRegistry.h"
 #include "engine/base/Log.h"
@@ -159,7 +160,7 @@ void Phase_Select::xtDoubleTapGesture(tw::Point) {
 // What each phase button opens; a phase still being built says so and stays here.
 const Phase_Select::PhaseCall Phase_Select::kPhaseCalls[5] = {
     {"Phase1_View", &Phase1_View::scene}, {"Phase2_View", nullptr}, {"Phase3_View", nullptr},
-    {"Phase4_View", nullptr}, {"Design", nullptr},
+    {"Phase4_View", &Phase4_View::scene}, {"Design", nullptr},
 };
 
 void Phase_Select::open_phase(int index) {
