@@ -37,14 +37,13 @@ TEST_F(AssetRequestsTest, EveryNameAskedForInAPlaythroughIsOnTheAssetList) {
     } stopWatching;
 
     // The road so far: splash, title (sound off and on), character selection with every
-    // patient, phase selection and back; the get-well gift with two toys chosen.
-    const char* const kScripts[] = {"front_screens.txt", "phase4_gift.txt"};
+    // patient, phase selection and back; then a full play of wound care; the get-well
+    // gift with two toys chosen.
     options_.assetsDir = TW_ASSET_DIR;
-    for (const char* name : kScripts) {
-        SCOPED_TRACE(name);
+    for (const char* name : {"front_screens.txt", "phase1_play.txt", "phase4_gift.txt"}) {
         std::string script = readFile(std::filesystem::path(TW_SOURCE_DIR) / "tests/scenes/scripts" / name);
         // Screenshots land in the test's own folder.
-        for (const char* dir : {"PHASE4_DIR"})
+        for (const char* dir : {"PHASE1_DIR", "PHASE4_DIR"})
             for (size_t at; (at = script.find(dir)) != std::string::npos;) script.replace(at, std::strlen(dir), dir_.string());
         std::istringstream in(script);
         std::ostringstream out, err;
@@ -54,7 +53,7 @@ TEST_F(AssetRequestsTest, EveryNameAskedForInAPlaythroughIsOnTheAssetList) {
             code = runDriver(options_, *app, in, out, err);
             Director::reset();
         }
-        ASSERT_EQ(code, 0) << err.str();
+        EXPECT_EQ(code, 0) << name << ": " << err.str();
     }
     setAssetRequestObserver({});
 
