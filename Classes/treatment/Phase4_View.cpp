@@ -22,6 +22,7 @@
 
 namespace {
 
+// No tools, tasks or celebration here: the panel, reward and pad numbers are never read.
 const TreatmentView::Traits kTraits{
     .class_name = "Phase4_View",
     .screen_name = "Phase4View",
