@@ -6,6 +6,7 @@
 #include "shell/ScreenFit.h"
 #include "screens/SelectionView.h"
 #include "design/Design.h"
+#include "treatment/Phase1_View.h"
 #include "kit/effects/ZorActionEffects.h"
 #include "kit/actions/ZorEaseBackInOut.h"
 #include "kit/actions/ZorEaseElasticOut.h"
@@ -17,6 +18,7 @@
 #include "kit/ZorString.h"
 #include "kit/ZorTimer.h"
 #include "shell/demoClass.h"
+#include "treatment/Phase4_View.h"
 #include "engine/app/Director.h"
 #include "engine/base/StateRegistry.h"
 #include "engine/base/Log.h"
@@ -158,8 +160,8 @@ void Phase_Select::xtDoubleTapGesture(tw::Point) {
 
 // What each phase button opens; a phase still being built says so and stays here.
 const Phase_Select::PhaseCall Phase_Select::kPhaseCalls[5] = {
-    {"Phase1_View", nullptr}, {"Phase2_View", nullptr}, {"Phase3_View", nullptr},
-    {"Phase4_View", nullptr}, {"Design", &Design::scene},
+    {"Phase1_View", &Phase1_View::scene}, {"Phase2_View", nullptr}, {"Phase3_View", nullptr},
+    {"Phase4_View", &Phase4_View::scene}, {"Design", &Design::scene},
 };
 
 void Phase_Select::open_phase(int index) {
