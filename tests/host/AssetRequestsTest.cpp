@@ -32,12 +32,13 @@ TEST_F(AssetRequestsTest, EveryNameAskedForInAPlaythroughIsOnTheAssetList) {
     setAssetRequestObserver([&](AssetRequestKind k, const std::string& name) { asked.insert({k, name}); });
 
     // The road so far: splash, title (sound off and on), character selection with every
-    // patient, phase selection and back; then a full play of wound care.
+    // patient, phase selection and back; then a full play of wound care and of the x-ray.
     options_.assetsDir = TW_ASSET_DIR;
-    for (const char* name : {"front_screens.txt", "phase1_play.txt"}) {
+    for (const char* name : {"front_screens.txt", "phase1_play.txt", "phase3_play.txt"}) {
         std::string script = readFile(std::filesystem::path(TW_SOURCE_DIR) / "tests/scenes/scripts" / name);
-        for (size_t at = script.find("PHASE1_DIR"); at != std::string::npos; at = script.find("PHASE1_DIR", at))
-            script.replace(at, 10, dir_.string());
+        for (const char* mark : {"PHASE1_DIR", "PHASE3_DIR"})
+            for (size_t at = script.find(mark); at != std::string::npos; at = script.find(mark, at))
+                script.replace(at, 10, dir_.string());
         std::istringstream in(script);
         std::ostringstream out, err;
         int code;
