@@ -505,6 +505,12 @@ void Phase3_View::touch_popup() {
         close_popup();
         ZorActionEffects::ZorEntryAction(cancel_button, 0.2f, 0.3f, ActionEffectSquash);
         show_top_bar();
+        // A plaster put on just before the phase was left last time still waits for its
+        // reward: closing the chooser is putting the belt back.
+        if (button_enable3[kPlasterTask] == 2) {
+            returning_tool = kBelt - 1;
+            button_completion();
+        }
         return;
     }
     // A plaster already on: the belts only look.

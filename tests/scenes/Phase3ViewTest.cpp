@@ -396,14 +396,16 @@ TEST_F(Phase3Test, EveryToolTakenBeforeItsTurnDoesNothing) {
         int panel;  // panel index of the tool
         tw::Point over;
         const char* ruleSound;
+        int rewardedAfter;  // a task left at 2 gets its reward when its tool goes back; -1 none
     };
     const Case cases[] = {
-        {"setter before the pieces", {0, 0, 0, 0}, 1, kOverFracture, "bone repair.mp3"},
-        {"setter while the pieces wait for their reward", {2, 0, 0, 0}, 1, kOverFracture, "bone repair.mp3"},
-        {"bandage before the setting", {5, 0, 0, 0}, 2, kOverBandage, "bone clip.mp3"},
-        {"bandage before the pieces", {0, 0, 0, 0}, 2, kOverBandage, "bone clip.mp3"},
-        {"plucker when the pieces are done", {5, 0, 0, 0}, 0, kOverPieces[0], "pick bone partical.mp3"},
-        {"setter when the bone is set", {5, 5, 0, 0}, 1, kOverFracture, "bone repair.mp3"},
+        {"setter before the pieces", {0, 0, 0, 0}, 1, kOverFracture, "bone repair.mp3", -1},
+        {"setter while the pieces wait for their reward", {2, 0, 0, 0}, 1, kOverFracture, "bone repair.mp3", -1},
+        {"bandage before the setting", {5, 0, 0, 0}, 2, kOverBandage, "bone clip.mp3", -1},
+        {"bandage before the pieces", {0, 0, 0, 0}, 2, kOverBandage, "bone clip.mp3", -1},
+        {"plucker when the pieces are done", {5, 0, 0, 0}, 0, kOverPieces[0], "pick bone partical.mp3", -1},
+        {"setter when the bone is set", {5, 5, 0, 0}, 1, kOverFracture, "bone repair.mp3", -1},
+        {"plucker of pieces left unrewarded", {2, 0, 0, 0}, 0, kOverPieces[0], "pick bone partical.mp3", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -422,8 +424,10 @@ TEST_F(Phase3Test, EveryToolTakenBeforeItsTurnDoesNothing) {
         EXPECT_EQ(v->tool_state, 0);
         Recorded r = take();
         EXPECT_EQ(countOf(r.effects, c.ruleSound), 0);
-        EXPECT_EQ(countOf(r.effects, "Goggles Change.m4a"), c.flags[0] == 2 && c.panel == 0 ? 1 : 0);
-        EXPECT_EQ(flags(), (std::vector<int>{c.flags[0], c.flags[1], c.flags[2], c.flags[3]}));
+        EXPECT_EQ(countOf(r.effects, "Goggles Change.m4a"), c.rewardedAfter >= 0 ? 1 : 0);
+        std::vector<int> want{c.flags[0], c.flags[1], c.flags[2], c.flags[3]};
+        if (c.rewardedAfter >= 0) want[c.rewardedAfter] = 5;
+        EXPECT_EQ(flags(), want);
         EXPECT_FALSE(v->applied_bandage->isVisible());
     }
     // The belt before the bandage: no chooser at all.
@@ -548,6 +552,23 @@ TEST_F(Phase3Test, TheChooserOpensCancelsAndTakesOneBeltThenOnlyLooks) {
     EXPECT_EQ(v->tool_state, 0);
     seconds(1.1);
     EXPECT_EQ(flags(), (std::vector<int>{5, 5, 5, 5}));
+}
+
+TEST_F(Phase3Test, APlasterLeftUnrewardedIsRewardedWhenTheChooserClosesAndThePhaseCompletes) {
+    setFlags(5, 5, 5, 2);
+    Phase3_View* v = openXray();
+    EXPECT_FALSE(scheduledView(v)) << "nothing is left to see";
+    stepPanel(3);
+    tap(kPanel.x, kPanel.y);
+    seconds(1.1);
+    EXPECT_EQ(v->tool_state, 40);
+    EXPECT_TRUE(take().effects.empty());
+    tap(kCancel.x, kCancel.y);
+    EXPECT_EQ(v->tool_state, 25);
+    flyBack();
+    EXPECT_EQ(flags(), (std::vector<int>{5, 5, 5, 5}));
+    EXPECT_EQ(v->tool_state, 100);
+    EXPECT_EQ(countOf(take().effects, "you doing a great job.mp3"), 1);
 }
 
 TEST_F(Phase3Test, TheLastTaskCelebratesThePadPassesAndTheSceneReturnsToThePlainPatient) {
