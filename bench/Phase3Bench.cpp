@@ -1,21 +1,18 @@
 // A frame of the x-ray scene at its busiest steady moment, at 640 x 960: the x-ray window
 // open (the view texture cleared, the scene around it copied in and the hole punched,
 // every frame) and the bone setter squeezing, as the game steps it (tasks, actions,
-// scheduler, drawing, the pool drain). Beside it, its floor: the very pixman calls that
-// frame made, replayed straight, no engine in between. Goal: within 1.3 times the floor,
-// and no heap allocation in a steady frame (one without a blink of the patient).
-//
-// The floor is taken by standing in for four pixman entry points in this binary: while a
-// recording is asked for they note each call (in order, with its arguments) before
-// passing it on to the library; otherwise they only pass it on.
+// scheduler, drawing, the pool drain). Beside it, its floor: the pictures that frame drew,
+// already cut to their place and size, composited straight with pixman. Goal: within 1.3
+// times the floor, and no heap allocation in a steady frame (one without a blink of the
+// patient).
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <pixman.h>
 
 #include <memory>
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "FrameFloor.h"
 #include "kit/ZorArray.h"
 #include "kit/ZorImage.h"
 #include "kit/ZorString.h"
@@ -31,117 +28,8 @@
 #include "engine/input/TouchDispatcher.h"
 #include "engine/render/PixmanRenderer.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/RenderTexture.h"
 #include "engine/scene/SpriteFrameCache.h"
-
-namespace {
-
-// ---- the recording stand-ins ----------------------------------------------------------
-
-struct PixmanCall {
-    enum Kind { Composite, Transform, Filter, Fill } kind;
-    pixman_op_t op;
-    pixman_image_t *a, *b, *c;
-    int32_t args[8];
-    pixman_transform_t transform;
-    bool hasTransform;
-    pixman_filter_t filter;
-    pixman_color_t color;
-    pixman_box32_t box;
-};
-
-bool g_recording = false;
-std::vector<PixmanCall>* g_calls = nullptr;
-
-template <class F>
-F real(const char* name) {
-    static_assert(sizeof(F) == sizeof(void*));
-    void* f = dlsym(RTLD_NEXT, name);
-    F out;
-    __builtin_memcpy(&out, &f, sizeof f);
-    return out;
-}
-
-using CompositeFn = void (*)(pixman_op_t, pixman_image_t*, pixman_image_t*, pixman_image_t*, int32_t, int32_t, int32_t,
-                             int32_t, int32_t, int32_t, int32_t, int32_t);
-using TransformFn = pixman_bool_t (*)(pixman_image_t*, const pixman_transform_t*);
-using FilterFn = pixman_bool_t (*)(pixman_image_t*, pixman_filter_t, const pixman_fixed_t*, int);
-using FillFn = pixman_bool_t (*)(pixman_op_t, pixman_image_t*, const pixman_color_t*, int, const pixman_box32_t*);
-
-CompositeFn realComposite() {
-    static CompositeFn f = real<CompositeFn>("pixman_image_composite32");
-    return f;
-}
-TransformFn realTransform() {
-    static TransformFn f = real<TransformFn>("pixman_image_set_transform");
-    return f;
-}
-FilterFn realFilter() {
-    static FilterFn f = real<FilterFn>("pixman_image_set_filter");
-    return f;
-}
-FillFn realFill() {
-    static FillFn f = real<FillFn>("pixman_image_fill_boxes");
-    return f;
-}
-
-void note(const PixmanCall& c) {
-    if (g_recording && g_calls) g_calls->push_back(c);
-}
-
-}  // namespace
-
-extern "C" {
-
-void pixman_image_composite32(pixman_op_t op, pixman_image_t* src, pixman_image_t* mask, pixman_image_t* dest,
-                              int32_t src_x, int32_t src_y, int32_t mask_x, int32_t mask_y, int32_t dest_x,
-                              int32_t dest_y, int32_t width, int32_t height) {
-    if (g_recording) {
-        PixmanCall c{};
-        c.kind = PixmanCall::Composite;
-        c.op = op, c.a = src, c.b = mask, c.c = dest;
-        const int32_t args[8] = {src_x, src_y, mask_x, mask_y, dest_x, dest_y, width, height};
-        for (int i = 0; i < 8; ++i) c.args[i] = args[i];
-        note(c);
-    }
-    realComposite()(op, src, mask, dest, src_x, src_y, mask_x, mask_y, dest_x, dest_y, width, height);
-}
-
-pixman_bool_t pixman_image_set_transform(pixman_image_t* image, const pixman_transform_t* transform) {
-    if (g_recording) {
-        PixmanCall c{};
-        c.kind = PixmanCall::Transform;
-        c.a = image;
-        c.hasTransform = transform != nullptr;
-        if (transform) c.transform = *transform;
-        note(c);
-    }
-    return realTransform()(image, transform);
-}
-
-pixman_bool_t pixman_image_set_filter(pixman_image_t* image, pixman_filter_t filter, const pixman_fixed_t* params,
-                                      int n_params) {
-    if (g_recording && !params) {
-        PixmanCall c{};
-        c.kind = PixmanCall::Filter;
-        c.a = image;
-        c.filter = filter;
-        note(c);
-    }
-    return realFilter()(image, filter, params, n_params);
-}
-
-pixman_bool_t pixman_image_fill_boxes(pixman_op_t op, pixman_image_t* dest, const pixman_color_t* color, int n_boxes,
-                                      const pixman_box32_t* boxes) {
-    if (g_recording && n_boxes == 1) {
-        PixmanCall c{};
-        c.kind = PixmanCall::Fill;
-        c.op = op, c.a = dest, c.color = *color, c.box = boxes[0];
-        note(c);
-    }
-    return realFill()(op, dest, color, n_boxes, boxes);
-}
-
-}  // extern "C"
 
 namespace {
 
@@ -164,7 +52,7 @@ Phase3_View* busyXray() {
     TextureCache::purge();
     SpriteFrameCache::purge();
     Director::instance().setFrameSize({640, 960});
-    Director::instance().setRenderer(std::make_unique<PixmanRenderer>());
+    Director::instance().setRenderer(std::make_unique<bench::RecordingRenderer>(std::make_unique<PixmanRenderer>()));
     FileUtils::instance().setAssetRoot(TW_ASSET_DIR);
     resetGameGlobals();
     button_enable3[0] = 5;  // the pieces are out: the setter is next
@@ -238,31 +126,19 @@ void BM_Phase3FrameFloor(benchmark::State& state) {
         return;
     }
     step(3.0 / 60);
-    std::vector<PixmanCall> calls;
-    calls.reserve(4096);
-    g_calls = &calls;
-    g_recording = true;
+    auto& recorder = *static_cast<bench::RecordingRenderer*>(Director::instance().renderer());
+    recorder.ops.clear();
+    recorder.recording = true;
     Director::instance().mainLoop(1.0 / 60);
-    g_recording = false;
-    g_calls = nullptr;
-    const CompositeFn composite = realComposite();
-    const TransformFn transform = realTransform();
-    const FilterFn filter = realFilter();
-    const FillFn fill = realFill();
-    for (auto _ : state) {
-        for (const PixmanCall& c : calls) {
-            switch (c.kind) {
-                case PixmanCall::Composite:
-                    composite(c.op, c.a, c.b, c.c, c.args[0], c.args[1], c.args[2], c.args[3], c.args[4], c.args[5],
-                              c.args[6], c.args[7]);
-                    break;
-                case PixmanCall::Transform: transform(c.a, c.hasTransform ? &c.transform : nullptr); break;
-                case PixmanCall::Filter: filter(c.a, c.filter, nullptr, 0); break;
-                case PixmanCall::Fill: fill(c.op, c.a, &c.color, 1, &c.box); break;
-            }
+    recorder.recording = false;
+    {
+        bench::FrameFloor floor(recorder.ops, view->view_texture->texture(), 640, 960);
+        for (auto _ : state) {
+            floor.draw();
+            benchmark::DoNotOptimize(pixman_image_get_data(floor.frame()));
         }
+        state.counters["pictures"] = static_cast<double>(floor.pictures());
     }
-    state.counters["pixman_calls"] = static_cast<double>(calls.size());
     finish();
 }
 BENCHMARK(BM_Phase3FrameFloor)->Unit(benchmark::kMicrosecond);
