@@ -337,6 +337,9 @@ void Phase3_View::phase_start(float) {
         part->applyScale(0);
     }
     if (any_flag_open()) {
+        // The window is shown before its first drawing, so that drawing has the hole.
+        magnifier_mask->applyHidden(false);
+        xray_head->applyHidden(false);
         clear_texture();
         draw_taxture();
         xray_body->applyHidden(false);
@@ -348,8 +351,6 @@ void Phase3_View::phase_start(float) {
         if (button_enable3[kBandageTask] != 0) applied_bandage->applyHidden(false);
         if (button_enable3[kPlasterTask] != 0) plaster_hand->applyHidden(false);
         ZorTimer::ZorSchedule(this, &TreatmentView::xray_view);
-        magnifier_mask->applyHidden(false);
-        xray_head->applyHidden(false);
     }
     tool_state = kIdle;
     tool_start();

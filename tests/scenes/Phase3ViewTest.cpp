@@ -290,10 +290,14 @@ TEST_F(Phase3Test, TheWindowIsAHoleInAnOpaqueCopyOnlyWhileTheXrayRuns) {
     ended({450, 494});
     seconds(1.0);
     tap(50, 880);
-    seconds(1.2);
+    // From the very frame the x-ray starts in.
+    for (int i = 0; i < 120 && v->tool_state != 0; ++i) frames(1);
     ASSERT_TRUE(scheduledView(v));
     EXPECT_EQ(alphaAt(100, 900), 255u) << "outside the window: the copy of the scene";
     EXPECT_EQ(alphaAt(420, 500), 0u) << "inside the window: the hole";
+    seconds(1.2);
+    EXPECT_EQ(alphaAt(100, 900), 255u);
+    EXPECT_EQ(alphaAt(420, 500), 0u);
     EXPECT_TRUE(v->applied_bandage->isVisible()) << "the earlier bandage is on the x-ray again";
     EXPECT_EQ(v->xray_body->pictureName(), "phase3_X-Ray-Body-2.png");
     EXPECT_FALSE(v->bone_breaks[0]->isVisible());
