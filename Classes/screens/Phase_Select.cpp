@@ -7,6 +7,7 @@
 #include "screens/SelectionView.h"
 #include "design/Design.h"
 #include "treatment/Phase1_View.h"
+#include "treatment/Phase3_View.h"
 #include "kit/effects/ZorActionEffects.h"
 #include "kit/actions/ZorEaseBackInOut.h"
 #include "kit/actions/ZorEaseElasticOut.h"
@@ -160,7 +161,7 @@ void Phase_Select::xtDoubleTapGesture(tw::Point) {
 
 // What each phase button opens; a phase still being built says so and stays here.
 const Phase_Select::PhaseCall Phase_Select::kPhaseCalls[5] = {
-    {"Phase1_View", &Phase1_View::scene}, {"Phase2_View", nullptr}, {"Phase3_View", nullptr},
+    {"Phase1_View", &Phase1_View::scene}, {"Phase2_View", nullptr}, {"Phase3_View", &Phase3_View::scene},
     {"Phase4_View", &Phase4_View::scene}, {"Design", &Design::scene},
 };
 

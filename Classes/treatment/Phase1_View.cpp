@@ -21,7 +21,7 @@
 #include "shell/DesignSpace.h"
 #include "shell/GameGlobals.h"
 #include "engine/actions/Animate.h"
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "engine/base/Log.h"
 #include "engine/scene/RenderTexture.h"
 
@@ -302,7 +302,7 @@ tw::Point Phase1_View::zoom_at(tw::Point finger) const {
 }
 
 void Phase1_View::register_phase_state() {
-    auto& r = tw::StateRegistry::shared();
+    auto& r = tw::StateRegistry::instance();
     r.watchNode(this, "zoom_layer", &zoom_layer);
     r.watchNode(this, "zoom_body", &zoom_body);
     r.watchNode(this, "zoom_face", &zoom_face);

@@ -17,7 +17,7 @@
 #include "kit/actions/ZorSequence.h"
 #include "kit/effects/ZorActionEffects.h"
 #include "shell/DesignSpace.h"
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "engine/scene/ParticleSystem.h"
 
 namespace {
@@ -144,7 +144,7 @@ void Phase4_View::build_chooser() {
 void Phase4_View::call_advertisement() {}
 
 void Phase4_View::register_phase_state() {
-    auto& r = tw::StateRegistry::shared();
+    auto& r = tw::StateRegistry::instance();
     r.watchNode(this, "patient_layer", &patient_layer);
     r.watchNodeArray(this, "toys", toys, kToyCount);
     r.watchNode(this, "gift_box", &gift_box);

@@ -33,7 +33,7 @@
 #include "shell/ScreenFit.h"
 #include "shell/demoClass.h"
 #include "engine/actions/Animate.h"
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "engine/base/Log.h"
 #include "engine/platform/HostBridge.h"
 #include "engine/render/Renderer.h"
@@ -252,7 +252,7 @@ void TreatmentView::apply_screen_fit() {
 }
 
 void TreatmentView::register_state() {
-    auto& r = tw::StateRegistry::shared();
+    auto& r = tw::StateRegistry::instance();
     r.setClassName(this, traits_.class_name);
     r.watchInt(this, "character", &character);
     r.watchInt(this, "tool_state", &tool_state);

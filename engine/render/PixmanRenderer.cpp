@@ -288,6 +288,15 @@ bool PixmanRenderer::planQuad(const Quad& q, QuadPlan& p) const {
     return true;
 }
 
+// A quad of a batch ready for the filtered blend, bound to a stretch of target rows.
+struct PixmanRenderer::FilteredQuad {
+    filtered::Sampler sampler;
+    pixman_transform_t toTexture;
+    uint32_t tint;
+    filtered::Op op;
+    int x0, y0, x1, y1;
+};
+
 void PixmanRenderer::drawQuad(const Quad& q) {
     QuadPlan p;
     if (!planQuad(q, p)) return;
@@ -372,6 +381,14 @@ void PixmanRenderer::drawQuad(const Quad& q) {
             if (filtered::blendStretchedRows(sampler, pt, tintOf(q), filteredOp(op), t.pixels(), t.strideBytes() / 4,
                                              x0, y0, x1, y1))
                 return;
+            // Any other scale or turn: the one-pass filtered blend gives pixman's bits
+            // without its general bilinear path, which costs several times as much. (A
+            // batch never gets here: drawQuads hands such quads to the blend itself.)
+            run_.clear();
+            run_.push_back({sampler, pt, tintOf(q), filteredOp(op), x0, y0, x1, y1});
+            drawFiltered(run_, t);
+            run_.clear();
+            return;
         }
     }
 
@@ -389,14 +406,6 @@ void PixmanRenderer::drawQuad(const Quad& q) {
     }
 }
 
-// A quad of a batch ready for the filtered blend, bound to a stretch of target rows.
-struct PixmanRenderer::FilteredQuad {
-    filtered::Sampler sampler;
-    pixman_transform_t toTexture;
-    uint32_t tint;
-    filtered::Op op;
-    int x0, y0, x1, y1;
-};
 
 bool PixmanRenderer::samplerFor(const Texture& tex, const QuadPlan& p, filtered::Sampler& out) {
     const int sw = tex.storedWidth(), sh = tex.storedHeight();

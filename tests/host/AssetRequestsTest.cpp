@@ -37,14 +37,15 @@ TEST_F(AssetRequestsTest, EveryNameAskedForInAPlaythroughIsOnTheAssetList) {
     } stopWatching;
 
     // The road so far: splash, title (sound off and on), character selection with every
-    // patient, phase selection and back; then a full play of wound care; the get-well
-    // gift with two toys chosen.
+    // patient, phase selection and back; then a full play of wound care, of the x-ray and of
+    // the get-well gift with two toys chosen.
     options_.assetsDir = TW_ASSET_DIR;
-    for (const char* name : {"front_screens.txt", "phase1_play.txt", "phase4_gift.txt"}) {
+    for (const char* name : {"front_screens.txt", "phase1_play.txt", "phase3_play.txt", "phase4_gift.txt"}) {
         std::string script = readFile(std::filesystem::path(TW_SOURCE_DIR) / "tests/scenes/scripts" / name);
         // Screenshots land in the test's own folder.
-        for (const char* dir : {"PHASE1_DIR", "PHASE4_DIR"})
-            for (size_t at; (at = script.find(dir)) != std::string::npos;) script.replace(at, std::strlen(dir), dir_.string());
+        for (const char* mark : {"PHASE1_DIR", "PHASE3_DIR", "PHASE4_DIR"})
+            for (size_t at = script.find(mark); at != std::string::npos; at = script.find(mark, at))
+                script.replace(at, std::strlen(mark), dir_.string());
         std::istringstream in(script);
         std::ostringstream out, err;
         int code;

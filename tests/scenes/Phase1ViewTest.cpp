@@ -200,7 +200,7 @@ TEST_F(Phase1Test, CreationLaysOutEveryPieceAtItsPlaceScaleAndDepth) {
 
     EXPECT_TRUE(contains(made.effects, "hey doctor i am feeling ill.mp3"));
     EXPECT_EQ(made.hostCalls, (std::vector<std::string>{"mainScreenFalse"}));
-    EXPECT_EQ(tw::HostBridge::shared().registrationCount(), 1u);
+    EXPECT_EQ(tw::HostBridge::instance().registrationCount(), 1u);
     bool hit = false;
     for (auto& l : made.logs) hit = hit || l.find("cd=Phase1View") != std::string::npos;
     EXPECT_TRUE(hit) << "the analytics hit names the screen";

@@ -79,7 +79,7 @@ TEST_F(Phase4Test, MakingItLaysOutTheGiftTheHiddenToysAndTheChooserWithTheBarSho
     EXPECT_EQ(hits, 1);
     EXPECT_EQ(r.hostCalls, (std::vector<std::string>{"mainScreenFalse"}));
     EXPECT_TRUE(r.effects.empty());
-    EXPECT_EQ(tw::HostBridge::shared().registrationCount(), 1u);
+    EXPECT_EQ(tw::HostBridge::instance().registrationCount(), 1u);
 
     EXPECT_EQ(v->gift_state, 0);
     EXPECT_EQ(v->chosen_toy, 0);
