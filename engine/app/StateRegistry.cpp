@@ -51,6 +51,10 @@ void StateRegistry::watchBool(Node* owner, const char* name, bool* value) {
     add(owner, {name, Kind::Bool, value});
 }
 
+void StateRegistry::watchIntArray(Node* owner, const char* name, int* first, size_t count) {
+    add(owner, {name, Kind::IntArray, first, count});
+}
+
 void StateRegistry::watchGlobalInt(const char* name, int* value) {
     if (value) put(globals_, {name, Kind::Int, value});
 }

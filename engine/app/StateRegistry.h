@@ -67,6 +67,8 @@ public:
     void watchInt(Node* owner, const char* name, int* value);
     void watchFloat(Node* owner, const char* name, float* value);
     void watchBool(Node* owner, const char* name, bool* value);
+    // A member array of `count` numbers, shown as one list.
+    void watchIntArray(Node* owner, const char* name, int* first, size_t count);
 
     // Process-wide variables, shown under "globals".
     void watchGlobalInt(const char* name, int* value);

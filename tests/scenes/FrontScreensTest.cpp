@@ -383,6 +383,15 @@ TEST_F(PhaseSelectTest, APhaseButtonSquashesFreezesTheScreenAndHidesMoreAppsAfte
         EXPECT_TRUE(take().hostCalls.empty());
         frames(3);
         Recorded r = take();
+        ASSERT_FALSE(r.hostCalls.empty());
+        EXPECT_EQ(r.hostCalls.front(), "hideMore");
+        // A phase that is built comes in under the tile wave; one still being built says so.
+        if (shownName() == kPhaseButtons[i].scene) {
+            ASSERT_NE(transition(), nullptr);
+            EXPECT_EQ(transition()->kind(), TileWaveToBottomLeft);
+            EXPECT_FLOAT_EQ(transition()->duration(), 0.3f);
+            continue;
+        }
         EXPECT_EQ(r.hostCalls, (std::vector<std::string>{"hideMore"}));
         bool told = false;
         for (auto& l : r.logs) told = told || l.find(kPhaseButtons[i].scene) != std::string::npos;
