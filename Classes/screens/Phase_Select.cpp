@@ -6,6 +6,7 @@
 #include "shell/ScreenFit.h"
 #include "screens/SelectionView.h"
 #include "treatment/Phase1_View.h"
+#include "treatment/Phase2_View.h"
 #include "kit/effects/ZorActionEffects.h"
 #include "kit/actions/ZorEaseBackInOut.h"
 #include "kit/actions/ZorEaseElasticOut.h"
@@ -158,7 +159,7 @@ void Phase_Select::xtDoubleTapGesture(tw::Point) {
 
 // What each phase button opens; a phase still being built says so and stays here.
 const Phase_Select::PhaseCall Phase_Select::kPhaseCalls[5] = {
-    {"Phase1_View", &Phase1_View::scene}, {"Phase2_View", nullptr}, {"Phase3_View", nullptr},
+    {"Phase1_View", &Phase1_View::scene}, {"Phase2_View", &Phase2_View::scene}, {"Phase3_View", nullptr},
     {"Phase4_View", nullptr}, {"Design", nullptr},
 };
 
