@@ -369,6 +369,13 @@ void Phase2_View::tool_start(float) {
     if (tool_state != kGlassDrag) tool_state = 0;
 }
 
+// The first button may still be sliding in with the panel: its slide must not bring it
+// back once it is parked.
+void Phase2_View::tool_exit() {
+    if (panel_index >= 0 && panel_index < traits().tool_count) panel_buttons[panel_index]->stopAllActions();
+    TreatmentView::tool_exit();
+}
+
 void Phase2_View::phase_done_view() {
     show_plain_scene(true);
     magnifier_mask->applyHidden(true);

@@ -21,6 +21,7 @@ public:
     // Bursts: cream on a wound, a germ zapped. Each is kept until the next one.
     void tube_part();
     void germ_blast();
+    void tool_exit() override;
 
     void xtTouchesBegan(const tw::TouchSet& touches, tw::TouchEvent* event) override;
     void xtTouchesMoved(const tw::TouchSet& touches, tw::TouchEvent* event) override;

@@ -248,6 +248,21 @@ TEST_F(Phase2Test, TheMachineStopsAtXFiveHundredSpringsHomeWhenLetGoAndDocksOnIt
     EXPECT_AT(p->panel_prev, 120, 200);
 }
 
+TEST_F(Phase2Test, AnArrowPressedWhileThePanelSlidesInParksTheFirstButtonForGood) {
+    Phase2_View* p = open();
+    p->start_zoom(0);
+    seconds(1.5);  // the panel is half way in
+    tap(648, 200);
+    EXPECT_EQ(p->tool_state, 500);
+    seconds(1.0);
+    EXPECT_EQ(p->panel_index, 1);
+    EXPECT_EQ(p->tool_state, 0);
+    EXPECT_AT(p->panel_buttons[0], 500, -550);
+    EXPECT_AT(p->panel_buttons[1], 384, 150);
+    touch(TouchPhase::Began, 384, 150);
+    EXPECT_EQ(p->tool_state, 2) << "the button shown is the one taken";
+}
+
 TEST_F(Phase2Test, TheZoomViewIsDarkButForTheGlass) {
     tw::Director::instance().setRenderer(std::make_unique<tw::PixmanRenderer>());
     Phase2_View* p = openZoom();
