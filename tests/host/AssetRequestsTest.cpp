@@ -32,19 +32,23 @@ TEST_F(AssetRequestsTest, EveryNameAskedForInAPlaythroughIsOnTheAssetList) {
     setAssetRequestObserver([&](AssetRequestKind k, const std::string& name) { asked.insert({k, name}); });
 
     // The road so far: splash, title (sound off and on), character selection with every
-    // patient, phase selection and back.
-    std::string script = readFile(std::filesystem::path(TW_SOURCE_DIR) / "tests/scenes/scripts/front_screens.txt");
-    std::istringstream in(script);
-    std::ostringstream out, err;
+    // patient, phase selection and back; then a full play of wound care.
     options_.assetsDir = TW_ASSET_DIR;
-    int code;
-    {
-        std::unique_ptr<Application> app = createGameApplication();
-        code = runDriver(options_, *app, in, out, err);
-        Director::reset();
+    for (const char* name : {"front_screens.txt", "phase1_play.txt"}) {
+        std::string script = readFile(std::filesystem::path(TW_SOURCE_DIR) / "tests/scenes/scripts" / name);
+        for (size_t at = script.find("PHASE1_DIR"); at != std::string::npos; at = script.find("PHASE1_DIR", at))
+            script.replace(at, 10, dir_.string());
+        std::istringstream in(script);
+        std::ostringstream out, err;
+        int code;
+        {
+            std::unique_ptr<Application> app = createGameApplication();
+            code = runDriver(options_, *app, in, out, err);
+            Director::reset();
+        }
+        EXPECT_EQ(code, 0) << name << ": " << err.str();
     }
     setAssetRequestObserver({});
-    ASSERT_EQ(code, 0) << err.str();
 
     std::set<AssetRequestKind> kinds;
     for (const auto& [kind, name] : asked) {
