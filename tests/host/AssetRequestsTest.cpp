@@ -32,9 +32,9 @@ TEST_F(AssetRequestsTest, EveryNameAskedForInAPlaythroughIsOnTheAssetList) {
     setAssetRequestObserver([&](AssetRequestKind k, const std::string& name) { asked.insert({k, name}); });
 
     // The road so far: splash, title (sound off and on), character selection with every
-    // patient, phase selection and back; then a full play of wound care.
+    // patient, phase selection and back; then full plays of wound care and the zoom glass.
     options_.assetsDir = TW_ASSET_DIR;
-    for (const char* name : {"front_screens.txt", "phase1_play.txt"}) {
+    for (const char* name : {"front_screens.txt", "phase1_play.txt", "phase2_zoom.txt"}) {
         std::string script = readFile(std::filesystem::path(TW_SOURCE_DIR) / "tests/scenes/scripts" / name);
         for (size_t at = script.find("PHASE1_DIR"); at != std::string::npos; at = script.find("PHASE1_DIR", at))
             script.replace(at, 10, dir_.string());
