@@ -302,6 +302,20 @@ TEST_F(Phase2Test, TheGlassIsHeldBetweenTwoHundredAndNineHundredAndOnlyItMoves) 
     EXPECT_AT(p->magnifier_glass, -50, 500);
 }
 
+TEST_F(Phase2Test, AGlassDraggedBeforeThePanelArrivesKeepsItsDragAndItsSoundStopsAfter) {
+    Phase2_View* p = open();
+    p->start_zoom(0);
+    touch(TouchPhase::Began, 384, 432);
+    touch(TouchPhase::Moved, 300, 500);
+    seconds(1.1);  // the panel starts sliding in meanwhile
+    EXPECT_EQ(p->tool_state, 10);
+    touch(TouchPhase::Moved, 320, 520);
+    EXPECT_AT(p->magnifier_glass, 320, 520);
+    touch(TouchPhase::Ended, 320, 520);
+    EXPECT_EQ(p->tool_state, 0);
+    EXPECT_TRUE(liveLoops().empty());
+}
+
 TEST_F(Phase2Test, OutsideTheGlassEveryToolShowsItsEffectButTreatsNothing) {
     for (const ToolCase& c : kToolCases) {
         SCOPED_TRACE(c.k);
