@@ -1,6 +1,7 @@
 #include "treatment/Phase2_View.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "kit/ZorArray.h"
 #include "kit/ZorImage.h"
@@ -330,9 +331,7 @@ void Phase2_View::press_joystick() {
 }
 
 void Phase2_View::show_plain_scene(bool shown) {
-    for (tw::Node* n : {static_cast<tw::Node*>(road_a), static_cast<tw::Node*>(road_b),
-                        static_cast<tw::Node*>(background), static_cast<tw::Node*>(bad_picture),
-                        static_cast<tw::Node*>(patient_layer)})
+    for (tw::Node* n : std::initializer_list<tw::Node*>{road_a, road_b, background, bad_picture, patient_layer})
         n->setVisible(shown);
 }
 

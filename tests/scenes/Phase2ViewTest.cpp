@@ -31,6 +31,10 @@ constexpr float kMean = (kSx + kSy) / 2;
     } while (0)
 
 int zOf(tw::Node* n) { return n->zOrder(); }
+// What the zoom view hides and the end of the phase shows again.
+std::vector<tw::Node*> plainScene(Phase2_View* p) {
+    return {p->road_a, p->road_b, p->background, p->bad_picture, p->patient_layer};
+}
 
 class Phase2Test : public SceneTest {
 protected:
@@ -104,9 +108,7 @@ TEST_F(Phase2Test, CreationLaysTheOrdinarySceneOverTheDarkTextureAndParksEveryth
     Phase2_View* p = open();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(shownName(), "Phase2_View");
-    for (tw::Node* n : {static_cast<tw::Node*>(p->road_a), static_cast<tw::Node*>(p->road_b),
-                        static_cast<tw::Node*>(p->background), static_cast<tw::Node*>(p->bad_picture),
-                        static_cast<tw::Node*>(p->patient_layer)})
+    for (tw::Node* n : plainScene(p))
         EXPECT_EQ(zOf(n), 3);
     EXPECT_EQ(p->patient_body->parent(), p->patient_layer);
     EXPECT_EQ(p->patient_face->parent(), p->patient_layer);
@@ -229,8 +231,7 @@ TEST_F(Phase2Test, TheMachineStopsAtXFiveHundredSpringsHomeWhenLetGoAndDocksOnIt
     EXPECT_EQ(p->tool_state, 0);
     EXPECT_EQ(p->top_bar_hidden, 0);
     EXPECT_TRUE(p->settings_button->isVisible());
-    for (tw::Node* n : {static_cast<tw::Node*>(p->road_a), static_cast<tw::Node*>(p->background),
-                        static_cast<tw::Node*>(p->bad_picture), static_cast<tw::Node*>(p->patient_layer)})
+    for (tw::Node* n : plainScene(p))
         EXPECT_FALSE(n->isVisible());
     EXPECT_TRUE(p->magnifier_mask->isVisible());
     EXPECT_TRUE(p->magnifier_glass->isVisible());
@@ -503,9 +504,7 @@ TEST_F(Phase2Test, TheLastRewardEndsThePhaseAndBringsTheOrdinarySceneBack) {
     EXPECT_EQ(p->menu_state, 1);
     Recorded r = take();
     EXPECT_EQ(r.effects, (std::vector<std::string>{"Goggles Change.m4a", "Goggles Change.m4a", "thank you doctor.mp3"}));
-    for (tw::Node* n : {static_cast<tw::Node*>(p->road_a), static_cast<tw::Node*>(p->road_b),
-                        static_cast<tw::Node*>(p->background), static_cast<tw::Node*>(p->bad_picture),
-                        static_cast<tw::Node*>(p->patient_layer)})
+    for (tw::Node* n : plainScene(p))
         EXPECT_TRUE(n->isVisible());
     EXPECT_FALSE(p->magnifier_mask->isVisible());
     EXPECT_FALSE(p->magnifier_glass->isVisible());
