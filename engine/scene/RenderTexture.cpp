@@ -66,7 +66,11 @@ void RenderTexture::visitNode(Node* node) {
     }
     Renderer* r = Director::exists() ? Director::instance().renderer() : nullptr;
     if (!r) return;
-    const AffineTransform parentWorld = node->parent() ? node->parent()->nodeToWorldTransform() : AffineTransform{};
+    AffineTransform parentWorld = node->parent() ? node->parent()->nodeToWorldTransform() : AffineTransform{};
+    // The pixels are shown through this texture's sprite, which this texture's parent
+    // moves and scales once more (a screen squeezed for a banner, say): drawn as seen from
+    // that parent, the node shows where it stands instead of being squeezed twice.
+    if (parent_) parentWorld = parent_->nodeToWorldTransform().inverted().after(parentWorld);
     node->visit(*r, parentWorld);
 }
 

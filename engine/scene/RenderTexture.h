@@ -28,7 +28,9 @@ public:
     // (scenes that look at no pixels) they go nowhere.
     void begin();
     void beginWithClear(float r, float g, float b, float a);
-    // Draws `node` as it stands in the scene (its parent's world transform).
+    // Draws `node` as it stands in the scene, seen from this texture's parent: where this
+    // texture's sprite then shows it is where the node stands (for a texture that covers
+    // its parent's space, as a window-sized one at the window's centre does).
     void visitNode(Node* node);
     void end();
     // Clears all of it (the colour mask does not apply).

@@ -100,6 +100,33 @@ TEST_F(RenderTextureTest, MaskCutsAHoleThroughWhichTheLowerLayerShows) {
     EXPECT_EQ(pixelOf(frame(), 40, 140), argb(255, 200, 0, 0));
 }
 
+// A screen squeezed for a banner scales the texture's sprite with everything else: what
+// was drawn into the texture from that screen shows where it stands, not squeezed twice.
+TEST_F(RenderTextureTest, ANodeCopiedFromASqueezedParentShowsWhereItStands) {
+    const Vec2 design{320.0f / 768, 480.0f / 1024};
+    Node* squeezed = Node::create();
+    squeezed->setScaleY(0.5f);
+    scene()->addChild(squeezed);
+    RenderTexture* rt = RenderTexture::create(320, 480);
+    rt->setPosition(160, 240);
+    squeezed->addChild(rt, 1);
+    Sprite* badge = Sprite::createWithTexture(Texture::createFromImage(
+        makeImage(48, 48, [](int, int) { return argb(255, 200, 0, 0); })));
+    badge->setAnchorPoint({0, 0});
+    badge->setScaleX(design.x);
+    badge->setScaleY(design.y);
+    badge->setPosition(10, 400);  // on screen: points x 10..30, y 200..211.25
+    squeezed->addChild(badge);
+
+    rt->beginWithClear(0, 0, 0, 0);
+    rt->visitNode(badge);
+    rt->end();
+    badge->removeFromParent();  // only the copy is left to see
+    draw();
+    EXPECT_EQ(pixelOf(frame(), 40, 550), argb(255, 200, 0, 0));
+    EXPECT_EQ(pixelOf(frame(), 40, 755), argb(255, 0, 0, 0)) << "squeezed twice it would be here";
+}
+
 TEST_F(RenderTextureTest, ClearColourMaskAndSpriteBlendPair) {
     useUnitStorage();
     RenderTexture* rt = RenderTexture::create(10, 10);
