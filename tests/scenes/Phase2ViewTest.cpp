@@ -264,7 +264,7 @@ TEST_F(Phase2Test, AnArrowPressedWhileThePanelSlidesInParksTheFirstButtonForGood
     EXPECT_EQ(p->tool_state, 2) << "the button shown is the one taken";
 }
 
-TEST_F(Phase2Test, TheZoomViewIsDarkButForTheGlass) {
+TEST_F(Phase2Test, TheZoomViewIsDarkButForTheGlassEvenOnASqueezedScreen) {
     tw::Director::instance().setRenderer(std::make_unique<tw::PixmanRenderer>());
     Phase2_View* p = openZoom();
     frames(1);
@@ -278,6 +278,19 @@ TEST_F(Phase2Test, TheZoomViewIsDarkButForTheGlass) {
     EXPECT_EQ(alphaAt(hole.x, hole.y), 0u);
     EXPECT_EQ(alphaAt(20, 20), 255u);
     EXPECT_EQ(alphaAt(300, 300), 255u);
+
+    // Squeezed for the host's banner, the screen still shows the skin where the glass is.
+    ScalePixels = 81;
+    IsScaleWithAnimation = true;
+    seconds(0.6);
+    ASSERT_LT(p->scaleY(), 0.9f);
+    auto* renderer = static_cast<tw::PixmanRenderer*>(tw::Director::instance().renderer());
+    auto shownAt = [&](tw::Point inLayer) {
+        const tw::Point w = p->convertToWorldSpace(inLayer);
+        return renderer->frame().pixel(int(w.x * s), int(px.height - w.y * s));
+    };
+    EXPECT_NE(shownAt(hole), 0xff000000u) << "the skin, not the dark texture";
+    EXPECT_EQ(shownAt({20, 20}), 0xff000000u);
 }
 
 TEST_F(Phase2Test, TheGlassIsHeldBetweenTwoHundredAndNineHundredAndOnlyItMoves) {
