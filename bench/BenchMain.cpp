@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("BM_HeavyFrame", "BM_HeavyFrameFloor");
+    reporter.printRatio("BM_Phase1Frame", "BM_Phase1FrameFloor");
     reporter.printRatio("BM_Phase2Frame", "BM_Phase2FrameFloor");
     benchmark::Shutdown();
     return 0;

@@ -1,7 +1,7 @@
 // The zoom-glass phase's frame at 640 x 960, open with the suction stream running and the
 // zapper beam flickering, beside its floor: every composite that frame makes, replayed
-// straight with pixman (one plain or transformed composite per quad, a fill per clear),
-// no engine in between. Goal: the engine's whole frame (updates, the cut-out refresh,
+// straight with pixman (one plain composite per quad of pixels already at their place,
+// size and turn; a fill per clear), no engine in between. Goal: the engine's whole frame (updates, the cut-out refresh,
 // drawing, the pool drain) within 1.3 times the floor, without allocating.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -105,8 +105,8 @@ pixman_op_t opOf(BlendFunc b) {
     return PIXMAN_OP_OVER;
 }
 
-// The floor's composite for one quad: the stored pixels mapped onto the target in one
-// pixman call, plain when the quad lands 1:1 on whole pixels.
+// The floor's composite for one quad: one plain pixman copy of the picture's pixels as
+// they land on the target (a scaled or turned picture is resampled beforehand).
 bool floorDraw(const NotingRenderer::Op& op, FloorDraw& f, int targetW, int targetH) {
     const Quad& q = op.quad;
     if (!q.texture || !(q.size.width > 0) || !(q.size.height > 0) || q.opacity == 0) return false;
@@ -156,7 +156,13 @@ bool floorDraw(const NotingRenderer::Op& op, FloorDraw& f, int targetW, int targ
         pt.matrix[1][2] = pixman_double_to_fixed(m[5]);
         pixman_image_set_transform(f.source, &pt);
         pixman_image_set_filter(f.source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-        f.srcX = f.x0, f.srcY = f.y0;
+        // The floor takes the picture already at its place, size and turn: resampled
+        // once here, copied plainly every frame.
+        pixman_image_t* placed = pixman_image_create_bits(PIXMAN_a8r8g8b8, f.w, f.h, nullptr, f.w * 4);
+        pixman_image_composite32(PIXMAN_OP_SRC, f.source, nullptr, placed, f.x0, f.y0, 0, 0, 0, 0, f.w, f.h);
+        pixman_image_unref(f.source);
+        f.source = placed;
+        f.srcX = 0, f.srcY = 0;
     }
     if (q.opacity != 255 || q.color.r != 255 || q.color.g != 255 || q.color.b != 255) {
         const auto ch = [&](uint8_t c) { return uint16_t(c * q.opacity / 255 * 257); };

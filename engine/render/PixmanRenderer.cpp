@@ -116,6 +116,7 @@ void PixmanRenderer::syncScreen() {
 }
 
 void PixmanRenderer::beginFrame() {
+    ++frameNumber_;
     if (targets_.size() > 1) logError("Renderer: a frame began with %zu render targets still pushed", targets_.size() - 1);
     targets_.resize(1);
     syncScreen();
@@ -204,6 +205,9 @@ struct PixmanRenderer::QuadPlan {
     bool copy = false;       // a 1:1 copy at a whole-pixel shift
     bool exact = false;      // flips and quarter turns landing pixel on pixel
     Xf snapped;              // the mapping sampled with (== m unless exact)
+    // An upright whole picture at a steady scale: copied from its resampled copy.
+    pixman_image_t* scaled = nullptr;
+    int scaledDx = 0, scaledDy = 0;  // target pixel + this = pixel of the copy
 };
 
 bool PixmanRenderer::planQuad(const Quad& q, QuadPlan& p) const {
@@ -280,6 +284,7 @@ bool PixmanRenderer::planQuad(const Quad& q, QuadPlan& p) const {
     const bool identity = std::fabs(m.a - 1) < kLinearEps && std::fabs(m.d - 1) < kLinearEps &&
                           std::fabs(m.b) < kLinearEps && std::fabs(m.c) < kLinearEps;
     p.copy = identity && nearInt(m.tx, kShiftEps) && nearInt(m.ty, kShiftEps);
+    if (identity && snapUnscaled_) p.copy = true;
     p.snapped = m;
     if (p.copy) return true;
     // Flips and quarter turns at whole-pixel offsets still land pixel on pixel.
@@ -295,13 +300,40 @@ bool PixmanRenderer::planQuad(const Quad& q, QuadPlan& p) const {
         sn = {snap(m.a), snap(m.b), snap(m.c), snap(m.d), 0, 0};
         sn.tx = std::round(cx) + 0.5 - (sn.a * 0.5 + sn.c * 0.5);
         sn.ty = std::round(cy) + 0.5 - (sn.b * 0.5 + sn.d * 0.5);
+        return true;
+    }
+    if (snapUnscaled_ && std::fabs(m.b) < kLinearEps && std::fabs(m.c) < kLinearEps && m.a > 0 && m.d > 0 &&
+        p.vx0 == 0 && p.vy0 == 0 && p.vx1 == tex.storedWidth() && p.vy1 == tex.storedHeight()) {
+        const double kx = 1 / m.a, ky = 1 / m.d;
+        if ((p.scaled = tex.scaledCopy(kx, ky, frameNumber_))) {
+            p.scaledDx = static_cast<int>(std::lround(kx * m.tx));
+            p.scaledDy = static_cast<int>(std::lround(ky * m.ty));
+        }
     }
     return true;
 }
 
+// A quad of a batch ready for the filtered blend, bound to a stretch of target rows.
+struct PixmanRenderer::FilteredQuad {
+    filtered::Sampler sampler;
+    pixman_transform_t toTexture;
+    uint32_t tint;
+    filtered::Op op;
+    int x0, y0, x1, y1;
+};
+
 void PixmanRenderer::drawQuad(const Quad& q) {
+    // Scaled, turned or sub-pixel pictures: the one-pass filtered blend gives pixman's
+    // bits without its general bilinear path, which costs several times as much.
     QuadPlan p;
     if (!planQuad(q, p)) return;
+    if (FilteredQuad f; fillFiltered(q, p, f) > 0) {
+        run_.clear();
+        run_.push_back(f);
+        drawFiltered(run_, currentTarget());
+        run_.clear();
+        return;
+    }
     RenderTarget& t = currentTarget();
     int x0 = p.x0, y0 = p.y0, x1 = p.x1, y1 = p.y1;
     const pixman_op_t op = p.op;
@@ -351,6 +383,13 @@ void PixmanRenderer::drawQuad(const Quad& q) {
         x1 = std::min(x1, pixman_image_get_width(src) - dx), y1 = std::min(y1, pixman_image_get_height(src) - dy);
         if (x0 >= x1 || y0 >= y1) return;
         srcX = x0 + dx, srcY = y0 + dy;
+    } else if (p.scaled) {
+        src = p.scaled;
+        const int dx = p.scaledDx, dy = p.scaledDy;
+        x0 = std::max(x0, -dx), y0 = std::max(y0, -dy);
+        x1 = std::min(x1, pixman_image_get_width(src) - dx), y1 = std::min(y1, pixman_image_get_height(src) - dy);
+        if (x0 >= x1 || y0 >= y1) return;
+        srcX = x0 + dx, srcY = y0 + dy;
     } else {
         src = tex.view(p.vx0, p.vy0, p.vx1 - p.vx0, p.vy1 - p.vy0, true);
         if (!src) return;
@@ -373,22 +412,18 @@ void PixmanRenderer::drawQuad(const Quad& q) {
     }
 }
 
-// A quad of a batch ready for the filtered blend, bound to a stretch of target rows.
-struct PixmanRenderer::FilteredQuad {
-    filtered::Sampler sampler;
-    pixman_transform_t toTexture;
-    uint32_t tint;
-    filtered::Op op;
-    int x0, y0, x1, y1;
-};
-
 int PixmanRenderer::prepareFiltered(const Quad& q, FilteredQuad& f) const {
     if (!q.texture) return -1;
     QuadPlan p;
     if (!planQuad(q, p)) return 0;
+    return fillFiltered(q, p, f);
+}
+
+int PixmanRenderer::fillFiltered(const Quad& q, const QuadPlan& p, FilteredQuad& f) const {
+    if (!q.texture) return -1;
     // Copies and pixel-exact turns are pixman's cheapest composites already; other
     // blend pairs and colour masks need the exact per-pixel blend.
-    if (!p.known || p.copy || p.exact) return -1;
+    if (!p.known || p.copy || p.exact || p.scaled) return -1;
     const Texture& tex = *q.texture;
     const int sw = tex.storedWidth(), sh = tex.storedHeight();
     // The view, clipped to the stored pixels as Texture::view clips it.

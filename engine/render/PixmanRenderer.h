@@ -35,6 +35,11 @@ public:
     pixman_image_t* frameImage() const { return screen_.image(); }
     const RenderTarget& frame() const { return screen_; }
     RenderTarget& currentTarget() const { return *targets_.back(); }
+    // Unscaled, unturned pictures at a fraction of a pixel land on the nearest whole
+    // pixel, copied as they are stored instead of filtered, and whole pictures drawn
+    // upright at a steady scale are copied from a resampled copy (on by default: sharper
+    // and several times cheaper; off samples every picture exactly where it falls).
+    void setSnapUnscaled(bool on) { snapUnscaled_ = on; }
 
 private:
     struct QuadPlan;
@@ -43,6 +48,7 @@ private:
     bool planQuad(const Quad& q, QuadPlan& plan) const;
     // 1: ready for the filtered blend; 0: draws nothing; -1: drawn on its own.
     int prepareFiltered(const Quad& q, FilteredQuad& f) const;
+    int fillFiltered(const Quad& q, const QuadPlan& p, FilteredQuad& f) const;
     void drawFiltered(const std::vector<FilteredQuad>& run, RenderTarget& t);
     void syncScreen();
     void drawGeneral(const Quad& q, RenderTarget& t, pixman_image_t* src, pixman_image_t* mask, int srcX,
@@ -64,6 +70,8 @@ private:
     pixman_image_t* triangleMask_ = nullptr;
     std::vector<pixman_triangle_t> triangles_;
     bool writeR_ = true, writeG_ = true, writeB_ = true, writeA_ = true;
+    bool snapUnscaled_ = true;
+    unsigned frameNumber_ = 0;
     // A batch's run of filtered quads and how its rows are shared out.
     std::vector<FilteredQuad> run_;
     std::vector<double> rowWeights_;

@@ -120,6 +120,7 @@ Texture* Texture::createPlaceholder() {
 }
 
 Texture::~Texture() {
+    if (scaled_) pixman_image_unref(scaled_);
     for (auto& v : views_) {
         pixman_image_unref(v.plain);
         pixman_image_unref(v.transformed);
@@ -161,6 +162,46 @@ pixman_image_t* Texture::view(int x, int y, int w, int h, bool transformed) cons
         views_.push_back(v);
     }
     return transformed ? v.transformed : v.plain;
+}
+
+pixman_image_t* Texture::scaledCopy(double kx, double ky, unsigned frame) const {
+    constexpr double kSame = 1e-6;
+    auto same = [&](double a, double b) { return std::fabs(a - b) < kSame * std::max(1.0, std::fabs(b)); };
+    if (scaled_ && same(kx, scaledKx_) && same(ky, scaledKy_)) return scaled_;
+    if (!(kx > 0) || !(ky > 0)) return nullptr;
+    if (!same(kx, askedKx_) || !same(ky, askedKy_)) {
+        askedKx_ = kx, askedKy_ = ky, askedFrame_ = frame;
+        return nullptr;
+    }
+    if (frame == askedFrame_ || thrashing_) return nullptr;
+    // Two scales taking turns would resample every frame: such a picture is filtered.
+    if (scaled_ && frame - builtFrame_ < 60 && ++rebuilds_ >= 3) {
+        thrashing_ = true;
+        pixman_image_unref(scaled_);
+        scaled_ = nullptr;
+        return nullptr;
+    }
+    const double w = std::ceil(storedWidth() * kx), h = std::ceil(storedHeight() * ky);
+    // Beyond a few frames' worth of pixels filtering each time is the better deal.
+    constexpr double kMaxPixels = 4.0 * 1024 * 1024;
+    if (w < 1 || h < 1 || w * h > kMaxPixels) return nullptr;
+    if (scaled_) pixman_image_unref(scaled_);
+    scaled_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, static_cast<int>(w), static_cast<int>(h), nullptr, 0);
+    if (!scaled_) return nullptr;
+    // A second header on the stored bits, so the transform set here touches no view.
+    pixman_image_t* from = pixman_image_create_bits(pixman_image_get_format(image_), storedWidth(), storedHeight(),
+                                                    pixman_image_get_data(image_), pixman_image_get_stride(image_));
+    pixman_transform_t t;
+    pixman_transform_init_scale(&t, pixman_double_to_fixed(1 / kx), pixman_double_to_fixed(1 / ky));
+    pixman_image_set_transform(from, &t);
+    pixman_image_set_filter(from, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(from, PIXMAN_REPEAT_NONE);
+    pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, scaled_, 0, 0, 0, 0, 0, 0, static_cast<int>(w),
+                             static_cast<int>(h));
+    pixman_image_unref(from);
+    scaledKx_ = kx, scaledKy_ = ky;
+    builtFrame_ = frame;
+    return scaled_;
 }
 
 }  // namespace tw

@@ -59,6 +59,13 @@ public:
     // the renderer sets transforms on, so the plain one never needs resetting. Null for
     // a rectangle with nothing of the texture in it.
     pixman_image_t* view(int x, int y, int w, int h, bool transformed) const;
+    // The whole picture resampled (bilinear) to `kx` x `ky` of its stored pixels, for a
+    // picture drawn upright at one steady scale (a zoomed picture, buttons at the mean
+    // scale): the renderer then copies instead of filtering every frame. It is made when
+    // the same factors were asked for in an earlier frame too (`frame` numbers the
+    // asking frames), and null before that, for factors that keep changing (a scaling
+    // animation), or for a copy too large to keep.
+    pixman_image_t* scaledCopy(double kx, double ky, unsigned frame) const;
 
 private:
     Texture() = default;
@@ -80,6 +87,13 @@ private:
     };
     mutable std::vector<View> views_;
     mutable unsigned useCounter_ = 0;
+    mutable pixman_image_t* scaled_ = nullptr;
+    mutable double scaledKx_ = 0, scaledKy_ = 0;
+    mutable double askedKx_ = 0, askedKy_ = 0;
+    mutable unsigned askedFrame_ = 0;
+    mutable unsigned builtFrame_ = 0;
+    mutable int rebuilds_ = 0;
+    mutable bool thrashing_ = false;
 };
 
 }  // namespace tw

@@ -132,7 +132,11 @@ TEST_F(Phase1DriverTest, APlayFromPhaseSelectionThroughEveryToolToTheTickOffPad)
     const DecodedImage opening = shot("p1_opening.png"), glass = shot("p1_glass.png"), end = shot("p1_end.png");
     ASSERT_EQ(glass.width, 640);
     const float holeX = 384, holeY = 472;  // the hole's middle when the glass opens
-    EXPECT_NE(pixelAt(glass, holeX, holeY), pixelAt(opening, holeX, holeY));
+    int differ = 0, samples = 0;
+    for (int i = -4; i <= 4; ++i)
+        for (int j = -4; j <= 4; ++j, ++samples)
+            differ += pixelAt(glass, holeX + i * 15, holeY + j * 15) != pixelAt(opening, holeX + i * 15, holeY + j * 15);
+    EXPECT_GT(differ, samples / 3) << "the hole shows the larger patient, not the plain one";
     EXPECT_GT(brightness(pixelAt(glass, holeX, holeY)), 200) << "not darkened";
     const float wallX = 20, wallY = 600;  // bare wall, far from the glass
     EXPECT_LT(brightness(pixelAt(glass, wallX, wallY)), brightness(pixelAt(opening, wallX, wallY))) << "dimmed around the glass";

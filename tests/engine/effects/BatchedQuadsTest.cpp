@@ -54,7 +54,10 @@ protected:
                 px[size_t(y) * stride + x] = argb(a, (x * a / 640), (y * a / 960), ((x + y) & 63) * a / 255);
             }
     }
+    // Every drawing filtered: an upright quad would otherwise be copied from a resampled
+    // copy from its second frame on, and the frames compared would differ by that.
     std::vector<uint32_t> drawn(const std::vector<Quad>& quads, bool batched, bool maskRed) {
+        renderer().setSnapUnscaled(false);
         renderer().beginFrame();
         paintBackground();
         if (maskRed) renderer().setColorMask(false, true, true, true);
