@@ -2,6 +2,7 @@
 // the run, prints how the engine's heavy frame compares with its pixman-only floor.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -26,23 +27,30 @@ void* countedAligned(std::size_t n, std::align_val_t al) {
     throw std::bad_alloc();
 }
 
-// Keeps each benchmark's time per iteration for the ratio printed at the end.
+// Keeps each benchmark's time per iteration for the ratio printed at the end: processor
+// time of the benchmark's thread and, since the renderer may share a frame out among
+// helper threads, wall-clock time too. The goal holds when both ratios meet it.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
+                times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
+                wallTimes_[r.benchmark_name()] = r.GetAdjustedRealTime();
+            }
     }
     void printRatio(const char* engine, const char* floor) const {
         auto e = times_.find(engine), f = times_.find(floor);
         if (e == times_.end() || f == times_.end() || f->second <= 0) return;
         const double ratio = e->second / f->second;
-        std::printf("%s / %s = %.3f (goal <= 1.30: %s)\n", engine, floor, ratio, ratio <= 1.3 ? "met" : "missed");
+        const double wall = wallTimes_.at(engine) / wallTimes_.at(floor);
+        std::printf("%s / %s = %.3f, wall clock %.3f (goal <= 1.30: %s)\n", engine, floor, ratio, wall,
+                    std::max(ratio, wall) <= 1.3 ? "met" : "missed");
     }
 
 private:
-    std::map<std::string, double> times_;
+    std::map<std::string, double> times_, wallTimes_;
 };
 }  // namespace
 

@@ -1,7 +1,7 @@
 // The zoom-glass phase's frame at 640 x 960, open with the suction stream running and the
 // zapper beam flickering, beside its floor: every composite that frame makes, replayed
-// straight with pixman (one plain composite per quad of pixels already at their place,
-// size and turn; a fill per clear), no engine in between. Goal: the engine's whole frame (updates, the cut-out refresh,
+// straight with pixman (a fill per clear; one plain copy per picture, already at its
+// place, size and turn; one transformed composite per particle), no engine in between. Goal: the engine's whole frame (updates, the cut-out refresh,
 // drawing, the pool drain) within 1.3 times the floor, without allocating.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -44,16 +44,17 @@ public:
         Color4F color;
         Quad quad;
         AffineTransform toPixels;
+        bool batched;  // a particle: its size, turn and place change every frame
     };
     bool noting = false;
     std::vector<Op> ops;
 
     void drawQuad(const Quad& q) override {
-        note(q);
+        note(q, false);
         PixmanRenderer::drawQuad(q);
     }
     void drawQuads(const Quad* quads, size_t count) override {
-        for (size_t i = 0; i < count; ++i) note(quads[i]);
+        for (size_t i = 0; i < count; ++i) note(quads[i], true);
         // The batch may hand single quads back to drawQuad: noted once is enough.
         const bool was = noting;
         noting = false;
@@ -61,13 +62,14 @@ public:
         noting = was;
     }
     void clear(Color4F c) override {
-        if (noting) ops.push_back({Op::Clear, &currentTarget() == &frame(), c, {}, {}});
+        if (noting) ops.push_back({Op::Clear, &currentTarget() == &frame(), c, {}, {}, false});
         PixmanRenderer::clear(c);
     }
 
 private:
-    void note(const Quad& q) {
-        if (noting) ops.push_back({Op::Draw, &currentTarget() == &frame(), {}, q, currentTarget().pointsToPixels()});
+    void note(const Quad& q, bool batched) {
+        if (noting)
+            ops.push_back({Op::Draw, &currentTarget() == &frame(), {}, q, currentTarget().pointsToPixels(), batched});
     }
 };
 
@@ -105,8 +107,8 @@ pixman_op_t opOf(BlendFunc b) {
     return PIXMAN_OP_OVER;
 }
 
-// The floor's composite for one quad: one plain pixman copy of the picture's pixels as
-// they land on the target (a scaled or turned picture is resampled beforehand).
+// The floor's composite for one quad: one pixman call, a plain copy wherever the pixels
+// can be had at their place beforehand.
 bool floorDraw(const NotingRenderer::Op& op, FloorDraw& f, int targetW, int targetH) {
     const Quad& q = op.quad;
     if (!q.texture || !(q.size.width > 0) || !(q.size.height > 0) || q.opacity == 0) return false;
@@ -156,8 +158,12 @@ bool floorDraw(const NotingRenderer::Op& op, FloorDraw& f, int targetW, int targ
         pt.matrix[1][2] = pixman_double_to_fixed(m[5]);
         pixman_image_set_transform(f.source, &pt);
         pixman_image_set_filter(f.source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-        // The floor takes the picture already at its place, size and turn: resampled
-        // once here, copied plainly every frame.
+        f.srcX = f.x0, f.srcY = f.y0;
+    }
+    // A picture that keeps its size and turn is taken already at its place: resampled once
+    // here, copied plainly every frame. A particle is resampled by pixman every frame, as
+    // it must be.
+    if (!plain && !op.batched) {
         pixman_image_t* placed = pixman_image_create_bits(PIXMAN_a8r8g8b8, f.w, f.h, nullptr, f.w * 4);
         pixman_image_composite32(PIXMAN_OP_SRC, f.source, nullptr, placed, f.x0, f.y0, 0, 0, 0, 0, f.w, f.h);
         pixman_image_unref(f.source);
