@@ -106,6 +106,8 @@ Texture* Texture::createWrapping(pixman_image_t* stored, Size contentSize, Vec2 
     t->image_ = pixman_image_ref(stored);
     t->size_ = contentSize;
     t->scale_ = storageScale;
+    // Wrapped pixels change under it (render textures): a resampled copy would go stale.
+    t->wrapped_ = true;
     t->autorelease();
     return t;
 }
@@ -167,6 +169,7 @@ pixman_image_t* Texture::view(int x, int y, int w, int h, bool transformed) cons
 pixman_image_t* Texture::scaledCopy(double kx, double ky, unsigned frame) const {
     constexpr double kSame = 1e-6;
     auto same = [&](double a, double b) { return std::fabs(a - b) < kSame * std::max(1.0, std::fabs(b)); };
+    if (wrapped_) return nullptr;
     if (scaled_ && same(kx, scaledKx_) && same(ky, scaledKy_)) return scaled_;
     if (!(kx > 0) || !(ky > 0)) return nullptr;
     if (!same(kx, askedKx_) || !same(ky, askedKy_)) {

@@ -64,7 +64,7 @@ public:
     // scale): the renderer then copies instead of filtering every frame. It is made when
     // the same factors were asked for in an earlier frame too (`frame` numbers the
     // asking frames), and null before that, for factors that keep changing (a scaling
-    // animation), or for a copy too large to keep.
+    // animation), for a copy too large to keep, or for wrapped pixels (they change).
     pixman_image_t* scaledCopy(double kx, double ky, unsigned frame) const;
 
 private:
@@ -94,6 +94,7 @@ private:
     mutable unsigned builtFrame_ = 0;
     mutable int rebuilds_ = 0;
     mutable bool thrashing_ = false;
+    bool wrapped_ = false;
 };
 
 }  // namespace tw

@@ -66,12 +66,21 @@ void RenderTexture::visitNode(Node* node) {
     }
     Renderer* r = Director::exists() ? Director::instance().renderer() : nullptr;
     if (!r) return;
-    AffineTransform parentWorld = node->parent() ? node->parent()->nodeToWorldTransform() : AffineTransform{};
-    // The pixels are shown through this texture's sprite, which this texture's parent
-    // moves and scales once more (a screen squeezed for a banner, say): drawn as seen from
-    // that parent, the node shows where it stands instead of being squeezed twice.
-    if (parent_) parentWorld = parent_->nodeToWorldTransform().inverted().after(parentWorld);
+    const AffineTransform parentWorld = node->parent() ? node->parent()->nodeToWorldTransform() : AffineTransform{};
     node->visit(*r, parentWorld);
+}
+
+void RenderTexture::visitNode(Node* node, const Node* frame) {
+    if (!node) return;
+    if (!frame) return visitNode(node);
+    if (!drawing_) {
+        logError("RenderTexture: a node was visited into it outside begin()/end()");
+        return;
+    }
+    Renderer* r = Director::exists() ? Director::instance().renderer() : nullptr;
+    if (!r) return;
+    const AffineTransform parentWorld = node->parent() ? node->parent()->nodeToWorldTransform() : AffineTransform{};
+    node->visit(*r, frame->worldToNodeTransform().after(parentWorld));
 }
 
 void RenderTexture::end() {

@@ -89,6 +89,10 @@ TEST_F(PictureSnapTest, ACopyIsMadeOnlyForFactorsAskedForInTwoFramesAndNeverForT
     EXPECT_LE(made, 8);
     EXPECT_EQ(other->scaledCopy(0.5, 0.5, 100), nullptr);
     EXPECT_EQ(other->scaledCopy(0.5, 0.5, 101), nullptr);
+
+    // Pixels that change under the texture (a render texture's) are never copied.
+    Texture* wrapped = Texture::createWrapping(tex->storedImage(), tex->contentSize(), tex->storageScale());
+    for (unsigned f = 200; f < 204; ++f) EXPECT_EQ(wrapped->scaledCopy(0.5, 0.5, f), nullptr);
 }
 
 }  // namespace
