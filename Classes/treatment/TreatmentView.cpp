@@ -328,7 +328,7 @@ void TreatmentView::set_outside_list(std::initializer_list<tw::Node*> nodes) {
 void TreatmentView::clear_texture() {
     if (!view_texture) return;
     view_texture->beginWithClear(0, 0, 0, 1);
-    for (int i = 0; i < outside_count_; ++i) view_texture->visitNode(outside_list_[i]);
+    for (int i = 0; i < outside_count_; ++i) view_texture->visitNode(outside_list_[i], this);
     view_texture->end();
 }
 
@@ -336,7 +336,7 @@ void TreatmentView::draw_taxture() {
     if (!view_texture) return;
     view_texture->begin();
     view_texture->setColorMask(true, true, true, true);
-    view_texture->visitNode(magnifier_mask);
+    view_texture->visitNode(magnifier_mask, this);
     view_texture->end();
 }
 

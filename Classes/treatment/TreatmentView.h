@@ -19,10 +19,19 @@
 //     build_hints({...});  build_look_regions();  build_pad(...);
 //     build_starter(...);  build_tray();  build_hand_plate();
 //     build_panel({...});  build_panel_arrows();  build_tools_in_hand({...});
-//     ...cut-out view (add_mask, build_view_texture, set_outside_list, ...)...
+//     ...cut-out view: add_mask(...) before the other z-1 nodes, the frame sprite,
+//        build_view_texture(), set_outside_list({...}), then clear_texture() +
+//        draw_taxture() once and ZorTimer::ZorSchedule(this, &TreatmentView::xray_view)
+//        while the window can be open (clear_view_transparent() when it closes)...
 //     schedule_blinking();  ...hide rewarded wounds...
 //     build_top_bar(); hide_top_bar();
-//     register_bridge();  apply_screen_fit();  register_state();
+//     register_bridge();  apply_screen_fit();  register_state();   // last: it reads hint_count
+//
+// The opening machine is the phase's own (its states and places differ); the base gives
+// it show_hint()/hide_hint(), start_loop_sound()/stop_loop_sound() (one looping effect per
+// scene, stopped by onExit() when the scene leaves, whatever way it leaves) and the
+// pieces built by build_starter(), build_tray(), build_panel() and build_panel_arrows().
+// Phase1_View is the worked example of every step.
 //
 // Touches: the phase overrides xtTouchesBegan/Moved/Ended and composes them from
 // read_touch(), touch_top_bar(), touch_panel_arrows(), touch_panel_button(),

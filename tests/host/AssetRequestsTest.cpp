@@ -37,11 +37,13 @@ TEST_F(AssetRequestsTest, EveryNameAskedForInAPlaythroughIsOnTheAssetList) {
     } stopWatching;
 
     // The road so far: splash, title (sound off and on), character selection with every
-    // patient, phase selection and back; then a full play of wound care, of the x-ray and of
-    // the get-well gift with two toys chosen.
+    // patient, phase selection and back; then full plays of wound care, the zoom glass, the
+    // x-ray, the get-well gift with two toys chosen, and the paint studio.
     options_.assetsDir = TW_ASSET_DIR;
-    for (const char* name : {"front_screens.txt", "phase1_play.txt", "phase3_play.txt", "phase4_gift.txt"}) {
-        std::string script = readFile(std::filesystem::path(TW_SOURCE_DIR) / "tests/scenes/scripts" / name);
+    for (const char* name : {"scenes/scripts/front_screens.txt", "scenes/scripts/phase1_play.txt",
+                             "scenes/scripts/phase2_zoom.txt", "scenes/scripts/phase3_play.txt",
+                             "scenes/scripts/phase4_gift.txt", "design/scripts/paint_studio.txt"}) {
+        std::string script = readFile(std::filesystem::path(TW_SOURCE_DIR) / "tests" / name);
         // Screenshots land in the test's own folder.
         for (const char* mark : {"PHASE1_DIR", "PHASE3_DIR", "PHASE4_DIR"})
             for (size_t at = script.find(mark); at != std::string::npos; at = script.find(mark, at))

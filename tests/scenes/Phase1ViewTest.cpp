@@ -544,6 +544,41 @@ TEST_F(Phase1Test, TheHoleShowsTheMagnifiedPatientAndTheRestIsThePlainScene) {
     EXPECT_NE(seenHole, pixel(hole)) << "the hole shows something else than the plain scene";
 }
 
+// Under the host's squeeze the window's copy of the scene is squeezed once, like the
+// scene itself: the closed glass still shows exactly the plain (squeezed) scene.
+TEST_F(Phase1Test, TheCutOutViewLinesUpWithTheSceneUnderTheHostsSqueeze) {
+    tw::Director::instance().setRenderer(std::make_unique<tw::PixmanRenderer>());
+    auto* renderer = static_cast<tw::PixmanRenderer*>(tw::Director::instance().renderer());
+    ScalePixels = 90;
+    Phase1_View* v = open();
+    ASSERT_NEAR(v->scaleY(), 0.9f, kEps);
+    frames(1);
+    // The squeeze frees the bottom tenth for the host's banner, which covers it.
+    constexpr int kRows = 860;
+    std::vector<uint32_t> seen;
+    for (int y = 0; y < kRows; y += 7)
+        for (int x = 0; x < 640; x += 7) seen.push_back(renderer->frame().pixel(x, y));
+    v->view_texture->setVisible(false);
+    v->background_zoom->setVisible(false);
+    v->zoom_bad_picture->setVisible(false);
+    v->zoom_layer->setVisible(false);
+    frames(1);
+    // Filtered once through the texture or each picture on its own: a few steps apart at
+    // most. The road moved a frame on in between: a few of its pixels differ more.
+    auto far = [](uint32_t a, uint32_t b) {
+        for (int sh : {0, 8, 16, 24})
+            if (std::abs(int((a >> sh) & 255) - int((b >> sh) & 255)) > 24) return true;
+        return false;
+    };
+    size_t i = 0, differ = 0;
+    for (int y = 0; y < kRows; y += 7)
+        for (int x = 0; x < 640; x += 7) {
+            const bool f = far(seen[i++], renderer->frame().pixel(x, y));
+            differ += f;
+        }
+    EXPECT_LT(differ, seen.size() / 50);
+}
+
 // --- tool panel --------------------------------------------------------------------
 
 TEST_F(Phase1Test, TheArrowsStepThePanelAndDoNothingAtItsEnds) {

@@ -224,7 +224,9 @@ TEST_F(Phase4Test, EachPickShowsItsToyWithABurstAndAThankYouAndTheNextPickReplac
         EXPECT_EQ(v->chosen_toy, p.card);
         EXPECT_EQ(v->top_bar_hidden, 0);
         for (ZorImage* item : topBar(v)) EXPECT_TRUE(item->isVisible());
-        if (before >= 0) EXPECT_FALSE(v->toys[before]->isVisible()) << "the old toy goes at once, even the same one";
+        if (before >= 0) {
+            EXPECT_FALSE(v->toys[before]->isVisible()) << "the old toy goes at once, even the same one";
+        }
         EXPECT_LT(v->toy_thumbs[p.card]->scaleX(), 0.1f);
         EXPECT_TRUE(v->chooser_shade->isVisible()) << "until the cards are home";
 
