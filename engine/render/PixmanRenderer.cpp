@@ -359,8 +359,9 @@ void PixmanRenderer::drawQuad(const Quad& q) {
         pixman_image_set_transform(src, &pt);
         pixman_image_set_filter(src, p.exact ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
         // A picture filtered the same way as last frame is copied from its resampling.
-        if (!p.exact && !tex.isWrapping()) {
-            ResampleCache::Key key;
+        const bool keepable = !p.exact && !tex.isWrapping();
+        ResampleCache::Key key;
+        if (keepable) {
             key.texture = tex.serial();
             key.vx0 = p.vx0, key.vy0 = p.vy0, key.vx1 = p.vx1, key.vy1 = p.vy1;
             const Xf& m = p.snapped;
@@ -373,19 +374,29 @@ void PixmanRenderer::drawQuad(const Quad& q) {
                 fromCache = true;
             }
         }
-        // Stretched only in y (the host's squeeze while it animates): two texel rows
-        // mixed per target row, the same bits for far less work.
         if (!fromCache && known && !p.exact) {
             filtered::Sampler sampler;
             if (!samplerFor(tex, p, sampler)) return;
-            if (filtered::blendStretchedRows(sampler, pt, tintOf(q), filteredOp(op), t.pixels(), t.strideBytes() / 4,
-                                             x0, y0, x1, y1))
-                return;
+            const uint32_t tint = tintOf(q);
+            const filtered::Op fop = filteredOp(op);
+            uint32_t* pixels = t.pixels();
+            const int stride = t.strideBytes() / 4;
+            // Only y changes from frame to frame (the squeeze animating): the picture's rows
+            // stay mixed across, and each frame mixes two of them per target row. (Columns
+            // on whole texels need no mixing across: their texels are read as they are.)
+            if (keepable && filtered::best() == filtered::Kernel::Avx2 && !filtered::landsOnWholeColumns(pt))
+                if (const filtered::ColumnMix* mix = resampled_.findColumns(key, sampler, pt)) {
+                    mix->blend(pt, tint, fop, pixels, stride, y0, y1);
+                    return;
+                }
+            // Stretched only in y: two texel rows mixed per target row, the same bits for
+            // far less work.
+            if (filtered::blendStretchedRows(sampler, pt, tint, fop, pixels, stride, x0, y0, x1, y1)) return;
             // Any other scale or turn: the one-pass filtered blend gives pixman's bits
             // without its general bilinear path, which costs several times as much. (A
             // batch never gets here: drawQuads hands such quads to the blend itself.)
             run_.clear();
-            run_.push_back({sampler, pt, tintOf(q), filteredOp(op), x0, y0, x1, y1});
+            run_.push_back({sampler, pt, tint, fop, x0, y0, x1, y1});
             drawFiltered(run_, t);
             run_.clear();
             return;
