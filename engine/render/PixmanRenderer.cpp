@@ -323,7 +323,7 @@ struct PixmanRenderer::FilteredQuad {
 };
 
 void PixmanRenderer::drawQuad(const Quad& q) {
-    // Scaled, turned or sub-pixel pictures: the one-pass filtered blend gives pixman's
+    // Scaled or turned pictures: the one-pass filtered blend gives pixman's
     // bits without its general bilinear path, which costs several times as much.
     QuadPlan p;
     if (!planQuad(q, p)) return;

@@ -143,5 +143,26 @@ TEST_F(Phase1DriverTest, APlayFromPhaseSelectionThroughEveryToolToTheTickOffPad)
     EXPECT_EQ(pixelAt(end, wallX, wallY), pixelAt(opening, wallX, wallY)) << "the plain scene once the glass is gone";
 }
 
+// The same seed plays the same game, dump for dump; the thorns' delays follow the seed.
+TEST_F(Phase1DriverTest, TheSameSeedPlaysTheSameGame) {
+    options_.assetsDir = TW_ASSET_DIR;
+    options_.language = "en";
+    std::string opening = script();
+    opening = opening.substr(0, opening.find("# 1:")) + "quit\n";
+    std::vector<std::vector<long long>> delays;
+    std::string first;
+    for (long seed : {11L, 11L, 12L, 13L}) {
+        options_.seed = seed;
+        DriverRun run = playGame(opening);
+        ASSERT_EQ(run.code, 0) << run.err;
+        ASSERT_EQ(run.dumps.size(), 1u);
+        if (first.empty()) first = run.out;
+        else if (seed == 11) EXPECT_EQ(run.out, first);
+        delays.push_back(ints(field(field(run.dumps[0].get(), "state"), "thorn_delays")));
+        for (long long d : delays.back()) EXPECT_TRUE(d >= 2 && d <= 4) << d;
+    }
+    EXPECT_TRUE(delays[2] != delays[0] || delays[3] != delays[0]) << "other seeds, other delays";
+}
+
 }  // namespace
 }  // namespace tw::test
