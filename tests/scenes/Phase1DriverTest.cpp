@@ -3,6 +3,7 @@
 // tick-off pad. Each stop's dump is checked for the state, the flags and the sounds, and
 // the screenshots for what the child sees through the glass and around it.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "shell/GameApplication.h"
@@ -156,8 +157,17 @@ TEST_F(Phase1DriverTest, TheSameSeedPlaysTheSameGame) {
         DriverRun run = playGame(opening);
         ASSERT_EQ(run.code, 0) << run.err;
         ASSERT_EQ(run.dumps.size(), 1u);
-        if (first.empty()) first = run.out;
-        else if (seed == 11) EXPECT_EQ(run.out, first);
+        // What the scene is and holds (the log has process-wide one-time notes).
+        std::string picture;
+        for (const char* part : {"state", "nodes", "globals", "time"}) {
+            char* text = json_dumps(field(run.dumps[0].get(), part), JSON_COMPACT | JSON_ENCODE_ANY);
+            picture += text ? text : "";
+            std::free(text);
+        }
+        if (first.empty())
+            first = picture;
+        else if (seed == 11)
+            EXPECT_EQ(picture, first);
         delays.push_back(ints(field(field(run.dumps[0].get(), "state"), "thorn_delays")));
         for (long long d : delays.back()) EXPECT_TRUE(d >= 2 && d <= 4) << d;
     }
