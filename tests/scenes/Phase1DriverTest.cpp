@@ -164,10 +164,11 @@ TEST_F(Phase1DriverTest, TheSameSeedPlaysTheSameGame) {
             picture += text ? text : "";
             std::free(text);
         }
-        if (first.empty())
+        if (first.empty()) {
             first = picture;
-        else if (seed == 11)
+        } else if (seed == 11) {
             EXPECT_EQ(picture, first);
+        }
         delays.push_back(ints(field(field(run.dumps[0].get(), "state"), "thorn_delays")));
         for (long long d : delays.back()) EXPECT_TRUE(d >= 2 && d <= 4) << d;
     }
