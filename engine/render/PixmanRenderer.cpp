@@ -463,7 +463,7 @@ void PixmanRenderer::drawFiltered(const std::vector<FilteredQuad>& run, RenderTa
     };
     // Worth sharing out only when there is much to draw (a dense burst); the bands are
     // cut where each holds about the same number of pixels.
-    constexpr double kBandedPixels = 60000;
+    constexpr double kBandedPixels = 200000;
     RowBands& bands = RowBands::instance();
     double area = 0;
     for (const FilteredQuad& f : run) area += double(f.x1 - f.x0) * (f.y1 - f.y0);
