@@ -298,6 +298,7 @@ struct PixmanRenderer::FilteredQuad {
 };
 
 void PixmanRenderer::drawQuad(const Quad& q) {
+    if (q.texture && q.texture->isWrapping()) q.texture->settle();
     QuadPlan p;
     if (!planQuad(q, p)) return;
     RenderTarget& t = currentTarget();
@@ -491,6 +492,10 @@ void PixmanRenderer::drawFiltered(const std::vector<FilteredQuad>& run, RenderTa
 
 void PixmanRenderer::drawQuads(const Quad* quads, size_t count) {
     if (!quads) return;
+    // Owed render-texture pixels are made first: making them draws, and the runs below
+    // must not be drawn into meanwhile.
+    for (size_t i = 0; i < count; ++i)
+        if (quads[i].texture && quads[i].texture->isWrapping()) quads[i].texture->settle();
     RenderTarget& t = currentTarget();
     // Runs of quads for the filtered blend, each drawn before the quad that ends it.
     run_.clear();
