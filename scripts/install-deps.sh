@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpixman-1-dev libpng-dev zlib1g-dev libpugixml-dev libjansson-dev
+  libpixman-1-dev libpng-dev zlib1g-dev libpugixml-dev libjansson-dev libexpat1-dev
   libcurl4-openssl-dev
   libsdl2-dev libsdl2-mixer-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/app/Director.h"
+#include "engine/base/FloatClip.h"
 #include "engine/base/Log.h"
 #include "engine/render/FilteredBlend.h"
 #include "engine/render/Image.h"
@@ -35,12 +36,12 @@ Xf inverse(const Xf& m) {
 
 pixman_transform_t toPixman(const Xf& m) {
     pixman_transform_t t;
-    t.matrix[0][0] = pixman_double_to_fixed(m.a);
-    t.matrix[0][1] = pixman_double_to_fixed(m.c);
-    t.matrix[0][2] = pixman_double_to_fixed(m.tx);
-    t.matrix[1][0] = pixman_double_to_fixed(m.b);
-    t.matrix[1][1] = pixman_double_to_fixed(m.d);
-    t.matrix[1][2] = pixman_double_to_fixed(m.ty);
+    t.matrix[0][0] = clipFixed(m.a);
+    t.matrix[0][1] = clipFixed(m.c);
+    t.matrix[0][2] = clipFixed(m.tx);
+    t.matrix[1][0] = clipFixed(m.b);
+    t.matrix[1][1] = clipFixed(m.d);
+    t.matrix[1][2] = clipFixed(m.ty);
     t.matrix[2][0] = 0;
     t.matrix[2][1] = 0;
     t.matrix[2][2] = pixman_fixed_1;
@@ -109,8 +110,8 @@ PixmanRenderer::~PixmanRenderer() {
 void PixmanRenderer::syncScreen() {
     if (!Director::exists()) return;
     const Director& d = Director::instance();
-    const int w = static_cast<int>(std::lround(d.frameSize().width));
-    const int h = static_cast<int>(std::lround(d.frameSize().height));
+    const int w = clipInt(std::round(d.frameSize().width));
+    const int h = clipInt(std::round(d.frameSize().height));
     if (w != screen_.width() || h != screen_.height()) screen_.resize(w, h);
     screen_.setMapping(d.contentScale(), d.viewOffset());
 }
@@ -222,10 +223,10 @@ bool PixmanRenderer::planQuad(const Quad& q, QuadPlan& p) const {
         minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
     }
     p.minX = minX, p.minY = minY, p.maxX = maxX, p.maxY = maxY;
-    p.x0 = std::max(0, static_cast<int>(std::floor(minX + 1e-3)));
-    p.y0 = std::max(0, static_cast<int>(std::floor(minY + 1e-3)));
-    p.x1 = std::min(t.width(), static_cast<int>(std::ceil(maxX - 1e-3)));
-    p.y1 = std::min(t.height(), static_cast<int>(std::ceil(maxY - 1e-3)));
+    p.x0 = std::max(0, clipInt(std::floor(minX + 1e-3)));
+    p.y0 = std::max(0, clipInt(std::floor(minY + 1e-3)));
+    p.x1 = std::min(t.width(), clipInt(std::ceil(maxX - 1e-3)));
+    p.y1 = std::min(t.height(), clipInt(std::ceil(maxY - 1e-3)));
     if (p.x0 >= p.x1 || p.y0 >= p.y1) return false;
 
     BlendFunc blend = q.blend;
@@ -268,10 +269,10 @@ bool PixmanRenderer::planQuad(const Quad& q, QuadPlan& p) const {
         ownW = s.size.height, ownH = s.size.width;
     }
     const Vec2 sc = tex.storageScale();
-    p.vx0 = static_cast<int>(std::lround(s.origin.x * sc.x));
-    p.vy0 = static_cast<int>(std::lround(s.origin.y * sc.y));
-    p.vx1 = static_cast<int>(std::lround((s.origin.x + ownW) * sc.x));
-    p.vy1 = static_cast<int>(std::lround((s.origin.y + ownH) * sc.y));
+    p.vx0 = clipInt(std::round(s.origin.x * sc.x));
+    p.vy0 = clipInt(std::round(s.origin.y * sc.y));
+    p.vx1 = clipInt(std::round((s.origin.x + ownW) * sc.x));
+    p.vy1 = clipInt(std::round((s.origin.y + ownH) * sc.y));
     // Target pixels to the view's pixels.
     const Xf m = mul(Xf{sc.x, 0, 0, sc.y, -double(p.vx0), -double(p.vy0)}, mul(local, p.inv));
     p.m = m;
@@ -314,10 +315,10 @@ void PixmanRenderer::drawQuad(const Quad& q) {
         const uint32_t color = premultipliedColor(q.color, q.opacity);
         if (std::fabs(p.toPix.b) < 1e-9 && std::fabs(p.toPix.c) < 1e-9) {
             // Pixels whose centres the rectangle covers, as a GPU rasterises it.
-            x0 = std::max(0, static_cast<int>(std::ceil(p.minX - 0.5)));
-            x1 = std::min(t.width(), static_cast<int>(std::ceil(p.maxX - 0.5)));
-            y0 = std::max(0, static_cast<int>(std::ceil(p.minY - 0.5)));
-            y1 = std::min(t.height(), static_cast<int>(std::ceil(p.maxY - 0.5)));
+            x0 = std::max(0, clipInt(std::ceil(p.minX - 0.5)));
+            x1 = std::min(t.width(), clipInt(std::ceil(p.maxX - 0.5)));
+            y0 = std::max(0, clipInt(std::ceil(p.minY - 0.5)));
+            y1 = std::min(t.height(), clipInt(std::ceil(p.maxY - 0.5)));
             if (x0 >= x1 || y0 >= y1) return;
             setPixel(solidFill_, color);
             if (known)
@@ -346,7 +347,7 @@ void PixmanRenderer::drawQuad(const Quad& q) {
         // The common case: a 1:1 copy, no filtering. Clip to the view as well.
         src = tex.view(p.vx0, p.vy0, p.vx1 - p.vx0, p.vy1 - p.vy0, false);
         if (!src) return;
-        const int dx = static_cast<int>(std::lround(p.m.tx)), dy = static_cast<int>(std::lround(p.m.ty));
+        const int dx = clipInt(std::round(p.m.tx)), dy = clipInt(std::round(p.m.ty));
         x0 = std::max(x0, -dx), y0 = std::max(y0, -dy);
         x1 = std::min(x1, pixman_image_get_width(src) - dx), y1 = std::min(y1, pixman_image_get_height(src) - dy);
         if (x0 >= x1 || y0 >= y1) return;
