@@ -86,6 +86,16 @@ constexpr int kShift[4] = {16, 8, 0, 24};
 
 }  // namespace
 
+// A quad of a batch ready for the filtered blend, bound to a stretch of target rows.
+// Complete before the constructor: the batch's vector is destroyed there on unwinding.
+struct PixmanRenderer::FilteredQuad {
+    filtered::Sampler sampler;
+    pixman_transform_t toTexture;
+    uint32_t tint;
+    filtered::Op op;
+    int x0, y0, x1, y1;
+};
+
 PixmanRenderer::PixmanRenderer() : screen_(1, 1, 1, {}) {
     alphaMask_ = pixman_image_create_bits(PIXMAN_a8, 1, 1, nullptr, 4);
     pixman_image_set_repeat(alphaMask_, PIXMAN_REPEAT_NORMAL);
@@ -373,15 +383,6 @@ void PixmanRenderer::drawQuad(const Quad& q) {
         pixman_image_composite32(op, scratch_, nullptr, t.image(), x0, y0, 0, 0, x0, y0, w, h);
     }
 }
-
-// A quad of a batch ready for the filtered blend, bound to a stretch of target rows.
-struct PixmanRenderer::FilteredQuad {
-    filtered::Sampler sampler;
-    pixman_transform_t toTexture;
-    uint32_t tint;
-    filtered::Op op;
-    int x0, y0, x1, y1;
-};
 
 int PixmanRenderer::prepareFiltered(const Quad& q, FilteredQuad& f) const {
     if (!q.texture) return -1;
