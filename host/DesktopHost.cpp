@@ -3,7 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -22,12 +25,20 @@
 #include "engine/audio/recording/RecordingAudioPlayer.h"
 #include "engine/audio/sdl/SdlAudioPlayer.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/Clock.h"
+#include "engine/base/EventLog.h"
 #include "engine/base/Log.h"
 #include "engine/input/KeypadDispatcher.h"
 #include "engine/input/TouchDispatcher.h"
+#include "engine/platform/HostBridge.h"
 #include "engine/platform/MessageBox.h"
+#include "engine/platform/TaskQueue.h"
 #include "engine/render/PixmanRenderer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "host/Driver.h"
+#include "host/Dump.h"
 #include "host/HostSetup.h"
 
 namespace tw {
@@ -51,6 +62,194 @@ void fromHostThread(void (*call)()) {
     }
 }
 
+// While recording, every frame is exactly this much game time, as headless.
+constexpr double kRecordedFrame = 1.0 / 60;
+
+// Set while the sounding half of the recording player works: what it logs (in its own
+// words, which the headless player does not share) is no event of the recording.
+thread_local bool tSoundingSide = false;
+
+// While recording: the sound device plays, and a recording player beside it keeps the
+// state the game asks about and writes the "sound" events, exactly as the headless
+// driver's player does, so that what the game decides and what the dumps say is the
+// same in the window and in the replay.
+class TeeAudioPlayer : public AudioPlayer {
+public:
+    TeeAudioPlayer(std::unique_ptr<AudioPlayer> sound, const std::string& assets) : sound_(std::move(sound)) {
+        if (!assets.empty()) rec_.setAssetRoot(assets);
+    }
+    EffectId playEffect(const std::string& file, bool loop) override {
+        EffectId id = rec_.playEffect(file, loop);
+        ids_[id] = side()->playEffect(file, loop);
+        return id;
+    }
+    void stopEffect(EffectId id) override {
+        side()->stopEffect(mapped(id));
+        rec_.stopEffect(id);
+        ids_.erase(id);
+    }
+    void stopAllEffects() override {
+        side()->stopAllEffects();
+        rec_.stopAllEffects();
+        ids_.clear();
+    }
+    void pauseEffect(EffectId id) override {
+        side()->pauseEffect(mapped(id));
+        rec_.pauseEffect(id);
+    }
+    void resumeEffect(EffectId id) override {
+        side()->resumeEffect(mapped(id));
+        rec_.resumeEffect(id);
+    }
+    void pauseAllEffects() override {
+        side()->pauseAllEffects();
+        rec_.pauseAllEffects();
+    }
+    void resumeAllEffects() override {
+        side()->resumeAllEffects();
+        rec_.resumeAllEffects();
+    }
+    void preloadEffect(const std::string& f) override {
+        side()->preloadEffect(f);
+        rec_.preloadEffect(f);
+    }
+    void unloadEffect(const std::string& f) override {
+        side()->unloadEffect(f);
+        rec_.unloadEffect(f);
+    }
+    void setEffectsVolume(float v) override {
+        side()->setEffectsVolume(v);
+        rec_.setEffectsVolume(v);
+    }
+    float effectsVolume() const override { return rec_.effectsVolume();
+    }
+    std::vector<EffectId> liveEffects() const override { return rec_.liveEffects();
+    }
+    void playMusic(const std::string& f, bool loop) override {
+        side()->playMusic(f, loop);
+        rec_.playMusic(f, loop);
+    }
+    void stopMusic(bool release) override {
+        side()->stopMusic(release);
+        rec_.stopMusic(release);
+    }
+    void pauseMusic() override {
+        side()->pauseMusic();
+        rec_.pauseMusic();
+    }
+    void resumeMusic() override {
+        side()->resumeMusic();
+        rec_.resumeMusic();
+    }
+    void rewindMusic() override {
+        side()->rewindMusic();
+        rec_.rewindMusic();
+    }
+    void preloadMusic(const std::string& f) override {
+        side()->preloadMusic(f);
+        rec_.preloadMusic(f);
+    }
+    bool isMusicPlaying() const override { return rec_.isMusicPlaying();
+    }
+    bool willPlayMusic() const override { return rec_.willPlayMusic();
+    }
+    void setMusicVolume(float v) override {
+        side()->setMusicVolume(v);
+        rec_.setMusicVolume(v);
+    }
+    float musicVolume() const override { return rec_.musicVolume();
+    }
+    std::string musicFile() const override { return rec_.musicFile();
+    }
+    bool musicLoops() const override { return rec_.musicLoops();
+    }
+
+private:
+    // The sounding player, with its log lines kept out of the events for one call.
+    struct Side {
+        AudioPlayer& p;
+        Side(AudioPlayer& player) : p(player) { tSoundingSide = true; }
+        ~Side() { tSoundingSide = false; }
+        AudioPlayer* operator->() { return &p; }
+    };
+    Side side() { return Side(*sound_);
+    }
+    EffectId mapped(EffectId id) const {
+        auto it = ids_.find(id);
+        return it == ids_.end() ? kNoEffect : it->second;
+    }
+    std::unique_ptr<AudioPlayer> sound_;
+    RecordingAudioPlayer rec_;
+    std::map<EffectId, EffectId> ids_;
+};
+
+// What the player does in the window, written as a driver script with its timing: the
+// frames between events, touches in design units that land on exactly the same view
+// pixels, the keys and host calls. F9 writes a "dump" line and the window's own dump to
+// FILE.dumps, and one more is written when the window closes: a headless replay of the
+// script prints exactly those dumps.
+class Recorder {
+public:
+    bool open(const HostOptions& o, long seed, std::ostream& err) {
+        path_ = o.recordPath;
+        script_.open(path_, std::ios::trunc);
+        dumps_.open(path_ + ".dumps", std::ios::trunc);
+        if (!script_ || !dumps_) {
+            err << "tumblewick: the recording " << path_ << " cannot be written\n";
+            return false;
+        }
+        // The replay starts from the settings as they are now.
+        std::string settings = path_ + ".settings.xml";
+        std::error_code ec;
+        std::filesystem::remove(settings, ec);
+        if (!o.settingsFile.empty() && std::filesystem::exists(o.settingsFile, ec))
+            std::filesystem::copy_file(o.settingsFile, settings, ec);
+        char frame[64];
+        std::snprintf(frame, sizeof frame, "%dx%d", static_cast<int>(o.frame.width), static_cast<int>(o.frame.height));
+        script_ << "# Recorded in the window. Replay with (on a fresh copy of " << settings << " when there is one):\n"
+                << "# tumblewick --headless --seed " << seed << " --frame " << frame
+                << (o.assetsDir.empty() ? "" : " --assets " + o.assetsDir)
+                << (o.language.empty() ? "" : " --language " + o.language) << " --settings COPY --script " << path_
+                << "\n";
+        script_.flush();
+        return true;
+    }
+    void frame() {
+        ++pending_;
+        ++frames_;
+    }
+    void line(const std::string& l) {
+        if (pending_ > 0) script_ << "frames " << pending_ << '\n';
+        pending_ = 0;
+        script_ << l << '\n';
+        script_.flush();
+    }
+    // Writes the touch; returns the view point the script's line lands on.
+    Vec2 touch(TouchPhase phase, int id, Vec2 view) {
+        static const char* const kPhase[] = {"began", "moved", "ended", "cancelled"};
+        const Vec2 d = viewToDesign(view);
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "touch %s %d %.9g %.9g", kPhase[static_cast<int>(phase)], id, d.x, d.y);
+        line(buf);
+        return designToView(d);
+    }
+    void dump() {
+        line("dump");
+        dumps_ << makeDump(Clock::now(), frames_, EventLog::instance().take()) << '\n';
+        dumps_.flush();
+    }
+    void close() {
+        dump();
+        line("quit");
+    }
+
+private:
+    std::string path_;
+    std::ofstream script_, dumps_;
+    long pending_ = 0;
+    uint64_t frames_ = 0;
+};
+
 // The layer the running screen squeezes: mid-transition, the incoming screen's.
 const Node* squeezedLayer() {
     Scene* scene = Director::instance().runningScene();
@@ -61,7 +260,7 @@ const Node* squeezedLayer() {
 
 class DesktopWindow {
 public:
-    DesktopWindow(Application& app, PixmanRenderer& frame) : app_(app), frame_(frame) {}
+    DesktopWindow(Application& app, PixmanRenderer& frame, Recorder* rec) : app_(app), frame_(frame), rec_(rec) {}
     ~DesktopWindow();
     bool open(Size frame, std::ostream& err);
     bool ready() const { return renderer_ != nullptr; }
@@ -80,6 +279,7 @@ private:
 
     Application& app_;
     PixmanRenderer& frame_;
+    Recorder* rec_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
@@ -139,7 +339,11 @@ void DesktopWindow::showMessageBoxes() {
 }
 
 void DesktopWindow::touch(TouchPhase phase, int id, float x, float y) {
-    Director::instance().touchDispatcher().handleTouches(phase, {id}, {Vec2{x, y}});
+    Vec2 at{x, y};
+    // Recording, the game gets the point as the script will give it back: not every
+    // float of a finger's position is one a design point lands on.
+    if (rec_) at = rec_->touch(phase, id, at);
+    Director::instance().touchDispatcher().handleTouches(phase, {id}, {at});
 }
 
 void DesktopWindow::fingerTouch(TouchPhase phase, const SDL_TouchFingerEvent& f) {
@@ -216,18 +420,23 @@ void DesktopWindow::handle(const SDL_Event& e) {
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
             if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
-                e.key.keysym.sym == SDLK_AC_BACK)
+                e.key.keysym.sym == SDLK_AC_BACK) {
+                if (rec_) rec_->line("key back");
                 Director::instance().keypadDispatcher().dispatchBackKey();
-            else
+            } else if (e.key.keysym.sym == SDLK_F9 && rec_) {
+                rec_->dump();
+            } else
                 hostKey(e.key.keysym.sym);
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !background_) {
                 cancelAll();
                 background_ = true;
+                if (rec_) rec_->line("host pause");
                 app_.applicationDidEnterBackground();
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && background_) {
                 background_ = false;
+                if (rec_) rec_->line("host resume");
                 app_.applicationWillEnterForeground();
             }
             break;
@@ -237,6 +446,15 @@ void DesktopWindow::handle(const SDL_Event& e) {
 }
 
 void DesktopWindow::hostKey(SDL_Keycode key) {
+    if (rec_) {
+        switch (key) {
+        case SDLK_F5: rec_->line("host scale 90"); break;
+        case SDLK_F6: rec_->line("host scale 99"); break;
+        case SDLK_F7: rec_->line("host ad-available"); break;
+        case SDLK_F8: rec_->line("host video-shown"); break;
+        default: break;
+        }
+    }
     switch (key) {
     case SDLK_F5: fromHostThread([] { HostHooks::shared().scaleView("90"); }); break;
     case SDLK_F6: fromHostThread([] { HostHooks::shared().scaleView("99"); }); break;
@@ -303,10 +521,25 @@ void DesktopWindow::run() {
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     auto seconds = [freq] { return static_cast<double>(SDL_GetPerformanceCounter()) / freq; };
     double last = seconds();
+    double due = last;
     while (!quit_) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
         if (quit_) break;
+        if (rec_) {
+            // Exactly 1/60 s of game time a frame, paced by the clock; behind it, the
+            // game slows down rather than taking longer steps.
+            const double now = seconds();
+            if (now < due) {
+                SDL_Delay(static_cast<Uint32>((due - now) * 1000));
+                continue;
+            }
+            due = std::max(due + kRecordedFrame, now - kMaxFrameTime);
+            director.mainLoop(kRecordedFrame);
+            rec_->frame();
+            present();
+            continue;
+        }
         double interval = std::max(0.001, director.animationInterval());
         double now = seconds();
         double dt = now - last;
@@ -343,9 +576,39 @@ int runDesktop(const HostOptions& options, Application& app, std::ostream& err) 
     }
     int code = 0;
     {
-        srand48(options.seed ? *options.seed : static_cast<long>(std::time(nullptr)));
+        const long seed = options.seed ? *options.seed : static_cast<long>(std::time(nullptr));
+        std::unique_ptr<Recorder> recorder;
+        int sink = -1;
+        auto& events = EventLog::instance();
+        const bool eventsWere = events.enabled();
+        if (!options.recordPath.empty()) {
+            recorder = std::make_unique<Recorder>();
+            if (!recorder->open(options, seed, err)) {
+                SDL_Quit();
+                return 2;
+            }
+            // From here on as the headless driver starts a run, so that the replay
+            // starts from the same state and its dumps say the same.
+            std::unique_ptr<AudioPlayer> sound = SdlAudioPlayer::create(options.assetsDir);
+            if (!sound) sound = std::make_unique<RecordingAudioPlayer>();
+            Director::reset();
+            SpriteFrameCache::purge();
+            TextureCache::purge();
+            HostBridge::shared().clear();
+            Clock::reset();
+            TaskQueue::instance().clear();
+            events.clear();
+            events.setEnabled(true);
+            sink = addLogSink([](LogPriority, const std::string& text) {
+                if (!tSoundingSide) EventLog::instance().record("log", {{"text", text}});
+            });
+            AudioPlayer::setShared(std::make_unique<TeeAudioPlayer>(std::move(sound), options.assetsDir));
+        }
+        srand48(seed);
         applyHostOptions(options);
-        if (auto sound = SdlAudioPlayer::create(options.assetsDir)) {
+        if (recorder) {
+            // The player is in place already.
+        } else if (auto sound = SdlAudioPlayer::create(options.assetsDir)) {
             AudioPlayer::setShared(std::move(sound));
         } else {
             logInfo("Sound: no sound device, playing silently");
@@ -357,7 +620,7 @@ int runDesktop(const HostOptions& options, Application& app, std::ostream& err) 
         PixmanRenderer& frameRef = *frame;
         Director::instance().setRenderer(std::move(frame));
 
-        DesktopWindow window(app, frameRef);
+        DesktopWindow window(app, frameRef, recorder.get());
         if (window.open(options.frame, err)) window.showMessageBoxes();
         if (!window.ready()) {
             code = kNoDisplayExitCode;
@@ -367,6 +630,11 @@ int runDesktop(const HostOptions& options, Application& app, std::ostream& err) 
         } else {
             AutoreleasePool::instance().drain();
             window.run();
+            if (recorder) recorder->close();
+        }
+        if (sink >= 0) {
+            removeLogSink(sink);
+            events.setEnabled(eventsWere);
         }
         MessageBox::setPresenter(nullptr);
         // The player is released while SDL is still up.

@@ -173,14 +173,10 @@ void Driver::step(long frames) {
 }
 
 void Driver::touch(TouchPhase phase, const std::vector<int>& ids, const std::vector<Vec2>& design) {
-    auto& director = Director::instance();
-    Size win = director.winSize();
     std::vector<Vec2> view;
     view.reserve(design.size());
-    for (Vec2 d : design)
-        view.push_back(
-            director.convertToUI({d.x * win.width / kDesignWidth, d.y * win.height / kDesignHeight}));
-    director.touchDispatcher().handleTouches(phase, ids, view);
+    for (Vec2 d : design) view.push_back(designToView(d));
+    Director::instance().touchDispatcher().handleTouches(phase, ids, view);
 }
 
 void Driver::drag(Vec2 from, Vec2 to, double seconds, long moves) {
@@ -355,6 +351,35 @@ int Driver::run(std::istream& script) {
 }
 
 }  // namespace
+
+Vec2 designToView(Vec2 d) {
+    auto& director = Director::instance();
+    const Size win = director.winSize();
+    return director.convertToUI({d.x * win.width / kDesignWidth, d.y * win.height / kDesignHeight});
+}
+
+Vec2 viewToDesign(Vec2 view) {
+    auto& director = Director::instance();
+    const Size win = director.winSize();
+    const Vec2 gl = director.convertToGL(view);
+    Vec2 d{static_cast<float>(double(gl.x) * kDesignWidth / win.width),
+           static_cast<float>(double(gl.y) * kDesignHeight / win.height)};
+    // The axes map on their own: each is walked float by float to the one that lands
+    // exactly, nearest first.
+    auto settle = [&](float& v, auto landed, float want) {
+        const float start = v;
+        float up = start, down = start;
+        for (int step = 0; step < 256; ++step) {
+            if (landed(up) == want) return void(v = up);
+            if (landed(down) == want) return void(v = down);
+            up = std::nextafter(up, HUGE_VALF);
+            down = std::nextafter(down, -HUGE_VALF);
+        }
+    };
+    settle(d.x, [&](float x) { return designToView({x, d.y}).x; }, view.x);
+    settle(d.y, [&](float y) { return designToView({d.x, y}).y; }, view.y);
+    return d;
+}
 
 int runDriver(const HostOptions& options, Application& app, std::istream& script, std::ostream& out,
               std::ostream& err) {

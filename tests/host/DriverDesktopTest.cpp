@@ -2,8 +2,10 @@
 // pushed into its queue as the window system would deliver them.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "DriverTestSupport.h"
 #include "host/DesktopHost.h"
@@ -110,6 +112,72 @@ TEST_F(DriverTest, DesktopWindowTurnsMouseKeysAndFocusIntoTouchesBackKeyAndBackg
     EXPECT_EQ(log.count("DriverTest back key"), 2u);
     EXPECT_EQ(log.count("DriverTest background"), 1u);
     EXPECT_EQ(log.count("DriverTest foreground"), 1u);
+}
+
+// What a player does in a recorded window comes back headless: the script the window
+// wrote, played by the driver, prints exactly the dumps the window took (F9 and at the
+// close), whatever frames the events happened to land on.
+TEST_F(DriverTest, ARecordedWindowSessionReplaysHeadlessToTheSameDumps) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const std::string record = (dir_ / "session.script").string();
+    HostOptions o = options_;
+    o.headless = false;
+    o.seed = 7;
+    o.recordPath = record;
+    o.settingsFile = (dir_ / "window-settings.xml").string();
+    std::ostringstream err;
+    int code;
+    {
+        DriverTestApp app;
+        // The player, on a thread of its own: events land on whatever frames they land on.
+        std::thread player([] {
+            auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(40)); };
+            auto keyUp = [](SDL_Keycode sym) { return key(sym); };
+            pause();
+            push(mouse(SDL_MOUSEBUTTONDOWN, 333, 517));
+            pause();
+            push(mouse(SDL_MOUSEMOTION, 301, 402));
+            pause();
+            push(mouse(SDL_MOUSEMOTION, 97, 911));
+            push(mouse(SDL_MOUSEBUTTONUP, 97, 911));
+            pause();
+            push(keyUp(SDLK_F9));
+            push(keyUp(SDLK_F5));
+            pause();
+            push(finger(SDL_FINGERDOWN, 0.31f, 0.77f));
+            pause();
+            push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+            pause();
+            push(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+            push(keyUp(SDLK_F7));
+            pause();
+            push(keyUp(SDLK_ESCAPE));
+            pause();
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            push(quit);
+        });
+        code = runDesktop(o, app, err);
+        player.join();
+        Director::reset();
+    }
+    ASSERT_EQ(code, 0) << err.str();
+    const std::string script = readFile(record), windowDumps = readFile(record + ".dumps");
+    EXPECT_NE(script.find("touch began 0 "), std::string::npos) << script;
+    EXPECT_NE(script.find("host scale 90"), std::string::npos) << script;
+    EXPECT_NE(script.find("host pause"), std::string::npos) << script;
+    EXPECT_NE(script.find("touch cancelled 1 "), std::string::npos) << script;
+    EXPECT_NE(script.find("key back"), std::string::npos) << script;
+    EXPECT_NE(script.find("frames "), std::string::npos) << script;
+
+    HostOptions replay = options_;
+    replay.seed = 7;
+    replay.settingsFile = (dir_ / "replay-settings.xml").string();
+    DriverRun run = play(script, replay);
+    EXPECT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 2u) << run.out;
+    EXPECT_EQ(run.out, windowDumps);
 }
 
 }  // namespace
