@@ -27,6 +27,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/EventLog.h"
+#include "engine/base/FloatClip.h"
 #include "engine/base/Log.h"
 #include "engine/input/KeypadDispatcher.h"
 #include "engine/input/TouchDispatcher.h"
@@ -350,7 +351,7 @@ void DesktopWindow::fingerTouch(TouchPhase phase, const SDL_TouchFingerEvent& f)
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     float x = 0, y = 0;
-    SDL_RenderWindowToLogical(renderer_, static_cast<int>(f.x * w), static_cast<int>(f.y * h), &x, &y);
+    SDL_RenderWindowToLogical(renderer_, clipInt(f.x * w), clipInt(f.y * h), &x, &y);
     int id;
     if (phase == TouchPhase::Began) {
         if (fingers_.count(f.fingerId)) return;

@@ -183,7 +183,8 @@ void SpriteFrameCache::addFrames(const std::string& file, const std::string* tex
         } else {
             if (meta->find("format")) {
                 auto f = meta->requireInteger("format", file);
-                if (f) format = static_cast<int>(*f);
+                // Any number past the known formats is one unknown format, not a wrapped one.
+                if (f) format = static_cast<int>(std::clamp<int64_t>(*f, -1, 4));
             }
             if (const PlistValue* t = meta->find("textureFileName")) {
                 if (t->type() == PlistValue::Type::String)
