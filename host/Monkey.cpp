@@ -113,9 +113,10 @@ protected:
         if (!failure_.empty()) return traits_type::eof();
         std::string line;
         if (!nextLine(line)) return traits_type::eof();
+        // A failed expectation still goes into the script: its replay checks it again.
+        if (journal_) *journal_ << line << '\n' << std::flush;
         if (!failure_.empty()) return traits_type::eof();
         last_ = line;
-        if (journal_) *journal_ << line << '\n' << std::flush;
         current_ = line + "\n";
         // The line and its frames must be over in this time.
         alarm(static_cast<unsigned>(o_.lineSeconds));
@@ -169,7 +170,7 @@ private:
                 if (line.rfind(kExpectPrefix, 0) == 0) {
                     const std::string want = line.substr(std::strlen(kExpectPrefix));
                     if (inTransition() || shownName() != want)
-                        fail("stuck screen: " + shownName() + " is up where the back key should have led to " + want);
+                        fail("stuck screen: " + shownName() + " is up where the back keys should have led to " + want);
                 }
                 return true;
             }
@@ -217,8 +218,9 @@ private:
             probing_ = false;
             if (!probeFromDeep_) return nextLine(line);
             line = std::string(kExpectPrefix) + kHome;
-            if (!home) fail("stuck screen: " + shownName() + " is still up after " + std::to_string(kBackPresses) +
-                            " back keys, which should lead to " + kHome);
+            if (!home)
+                fail("stuck screen: " + shownName() + " is up where the back keys should have led to " + kHome + " (" +
+                     std::to_string(kBackPresses) + " pressed)");
             return true;
         }
         ++presses_;
@@ -356,7 +358,7 @@ Outcome playInChild(const MonkeyOptions& o, uint64_t seed, const std::vector<std
         std::ofstream dumps("/dev/null");
         int code;
         {
-            std::unique_ptr<Application> app = createGameApplication();
+            std::unique_ptr<Application> app = o.makeApp ? o.makeApp() : createGameApplication();
             code = runDriver(o.host, *app, script, dumps, std::cerr);
             Director::reset();
         }
@@ -369,6 +371,7 @@ Outcome playInChild(const MonkeyOptions& o, uint64_t seed, const std::vector<std
         }
         std::fflush(nullptr);
         // Exit through the normal path: the leak checker has its say at exit.
+        if (o.exitAtOnce) _exit(code == 0 ? 0 : 10 + code);
         std::exit(code == 0 ? 0 : 10 + code);
     }
     int status = 0;

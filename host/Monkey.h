@@ -16,12 +16,15 @@
 // make it fail.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/app/HostOptions.h"
 
 namespace tw {
+
+class Application;
 
 struct MonkeyOptions {
     HostOptions host;        // assets, frame; the settings file is the monkey's own per run
@@ -35,6 +38,11 @@ struct MonkeyOptions {
     std::string crashOn;      // a played line starting with this aborts the game (tries the crash path)
     std::string replay;       // play this script with the checks instead of playing at random
     bool quiet = false;
+    // A played run's process ends without the exit-time work (leak check included):
+    // for runs forked from a test process, whose own leftovers are not the game's.
+    bool exitAtOnce = false;
+    // The game played; unset: the game's own application.
+    std::function<std::unique_ptr<Application>()> makeApp;
 };
 
 // Runs the monkey as the options say; the process exit code (0: every run held, 1: a
