@@ -1,7 +1,5 @@
 #include "engine/audio/recording/RecordingAudioPlayer.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,12 +33,9 @@ void RecordingAudioPlayer::check(const std::string& file) {
     noteAssetRequest(AssetRequestKind::Sound, file);
     if (root_.empty() || !checked_.insert(file).second) return;
     std::string path = !file.empty() && file[0] == '/' ? file : root_ + "/" + file;
-    if (access(path.c_str(), R_OK) != 0) {
-        logError("Sound file \"%s\" cannot be read; it plays as silence", file.c_str());
-        return;
-    }
-    // A file that is there but is no sound (empty, cut short, another format under the
-    // name) is refused here as the sounding player's decoder refuses it, in its words.
+    // A file that is missing, or there but no sound (empty, cut short, another format
+    // under the name), is refused here as the sounding player's decoder refuses it, in
+    // its words.
     std::string why;
     if (!probeSound(path, why)) logError("Sound file \"%s\" %s; it plays as silence", file.c_str(), why.c_str());
 }

@@ -189,7 +189,7 @@ TEST_F(RecordingAudioPlayerTest, FilesTheDecoderRefusesAreLoggedOnceByNameAndSti
     }
     EXPECT_NE(a, kNoEffect);
     EXPECT_NE(a, b);
-    EXPECT_EQ(log.count("gone.mp3"), 1u);
+    EXPECT_EQ(log.count("Sound file \"gone.mp3\" cannot be opened: No such file or directory; it plays as silence"), 1u);
     EXPECT_EQ(log.count("here.wav"), 0u);
     EXPECT_EQ(log.lines().size(), 3u);
     EXPECT_EQ(soundLines().size(), 8u);  // silence is still recorded as played
