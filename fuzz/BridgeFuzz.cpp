@@ -43,10 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HostBridge::AddSelector("fuzz", "Name", l, callNodeDataSelector(&Listener::onMessage));
     HostBridge::AddSelector("fuzz", "Other", l, callNodeDataSelector(&Listener::onMessage));
     const std::string json(reinterpret_cast<const char*>(data), size);
-    HostBridge::shared().receive(json);
+    HostBridge::instance().receive(json);
     world.frames(1);
-    HostBridge::shared().deliver(json);
+    HostBridge::instance().deliver(json);
     HostBridge::RemoveSelectorsInGroup("fuzz");
-    HostBridge::shared().clear();
+    HostBridge::instance().clear();
     return 0;
 }

@@ -55,6 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ostringstream out, err;
     runDriver(options, *app, in, out, err);
     Director::reset();
-    AudioPlayer::setShared(nullptr);
+    AudioPlayer::setInstance(nullptr);
     return 0;
 }

@@ -49,6 +49,11 @@ namespace {
 // a debugger stop) the game slows down instead of jumping.
 constexpr double kMaxFrameTime = 0.1;
 constexpr int kMouseFinger = 0;
+// The two fingers a mouse-wheel pinch is made of, well clear of the touch screen's.
+constexpr int kPinchFingers = 1000;
+// Half the gap between them (frame pixels) and how much one notch spreads them.
+constexpr float kPinchHalfGap = 8;
+constexpr float kPinchStep = 1.1f;
 // How long a message box stays in the window's title.
 constexpr double kNoticeSeconds = 4.0;
 
@@ -66,9 +71,14 @@ void fromHostThread(void (*call)()) {
 // While recording, every frame is exactly this much game time, as headless.
 constexpr double kRecordedFrame = 1.0 / 60;
 
-// Set while the sounding half of the recording player works: what it logs (in its own
-// words, which the headless player does not share) is no event of the recording.
-thread_local bool tSoundingSide = false;
+// Set while the window's own side works (the sounding half of the recording player, the
+// window opening and presenting): what it logs, which the headless driver has no
+// counterpart of, is no event of the recording.
+thread_local bool tWindowSide = false;
+struct WindowSide {
+    WindowSide() { tWindowSide = true; }
+    ~WindowSide() { tWindowSide = false; }
+};
 
 // While recording: the sound device plays, and a recording player beside it keeps the
 // state the game asks about and writes the "sound" events, exactly as the headless
@@ -169,8 +179,8 @@ private:
     // The sounding player, with its log lines kept out of the events for one call.
     struct Side {
         AudioPlayer& p;
-        Side(AudioPlayer& player) : p(player) { tSoundingSide = true; }
-        ~Side() { tSoundingSide = false; }
+        WindowSide mark;
+        Side(AudioPlayer& player) : p(player) {}
         AudioPlayer* operator->() { return &p; }
     };
     Side side() { return Side(*sound_);
@@ -225,15 +235,22 @@ public:
         script_ << l << '\n';
         script_.flush();
     }
-    // Writes the touch; returns the view point the script's line lands on.
-    Vec2 touch(TouchPhase phase, int id, Vec2 view) {
+    // Writes the touch; returns the view points the script's line lands on.
+    std::vector<Vec2> touches(TouchPhase phase, const std::vector<int>& ids, const std::vector<Vec2>& view) {
         static const char* const kPhase[] = {"began", "moved", "ended", "cancelled"};
-        const Vec2 d = viewToDesign(view);
-        char buf[128];
-        std::snprintf(buf, sizeof buf, "touch %s %d %.9g %.9g", kPhase[static_cast<int>(phase)], id, d.x, d.y);
-        line(buf);
-        return designToView(d);
+        std::string l = std::string("touch ") + kPhase[static_cast<int>(phase)];
+        std::vector<Vec2> landed;
+        for (size_t i = 0; i < ids.size() && i < view.size(); ++i) {
+            const Vec2 d = viewToDesign(view[i]);
+            char buf[96];
+            std::snprintf(buf, sizeof buf, " %d %.9g %.9g", ids[i], d.x, d.y);
+            l += buf;
+            landed.push_back(designToView(d));
+        }
+        line(l);
+        return landed;
     }
+    Vec2 touch(TouchPhase phase, int id, Vec2 view) { return touches(phase, {id}, {view}).front(); }
     void dump() {
         line("dump");
         dumps_ << makeDump(Clock::now(), frames_, EventLog::instance().take()) << '\n';
@@ -264,6 +281,7 @@ public:
     DesktopWindow(Application& app, PixmanRenderer& frame, Recorder* rec) : app_(app), frame_(frame), rec_(rec) {}
     ~DesktopWindow();
     bool open(Size frame, std::ostream& err);
+    bool softwareGl() const;
     bool ready() const { return renderer_ != nullptr; }
     // The platform message box, as a notice in the window's title for a few seconds.
     void showMessageBoxes();
@@ -274,6 +292,9 @@ private:
     void touch(TouchPhase phase, int id, float x, float y);
     void fingerTouch(TouchPhase phase, const SDL_TouchFingerEvent& f);
     void cancelAll();
+    // One wheel notch under the mouse: a two-finger touch whose second finger moves away
+    // from (or towards) the first by `factor`, the first staying put.
+    void wheelPinch(float factor);
     void present();
     void drawBanner();
     void hostKey(SDL_Keycode key);
@@ -286,6 +307,8 @@ private:
     SDL_Texture* texture_ = nullptr;
     int textureW_ = 0, textureH_ = 0;
     bool quit_ = false;
+    bool exposed_ = true;
+    uint64_t presented_ = 0;
     bool background_ = false;
     bool mouseDown_ = false;
     float mouseX_ = 0, mouseY_ = 0;
@@ -299,6 +322,23 @@ DesktopWindow::~DesktopWindow() {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
+}
+
+// Whether the renderer just made draws through a GL driver that runs on the processor
+// (Mesa's llvmpipe or softpipe, a software rasteriser).
+bool DesktopWindow::softwareGl() const {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString || !SDL_GL_GetCurrentContext()) return false;
+    const unsigned char* name = getString(0x1F01);  // GL_RENDERER
+    if (!name) return false;
+    const std::string renderer(reinterpret_cast<const char*>(name));
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (renderer.find(soft) != std::string::npos) return true;
+    return false;
 }
 
 bool DesktopWindow::open(Size frame, std::ostream& err) {
@@ -318,11 +358,21 @@ bool DesktopWindow::open(Size frame, std::ostream& err) {
         return false;
     }
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    // The frame is already composited: a GL driver that rasterises on the processor
+    // would only add a second pass over every pixel. The plain copy is cheaper then.
+    if (renderer_ && softwareGl()) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+        // Nor may the window's own surface be put on screen through that driver.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
         err << "tumblewick: the window cannot be drawn to (" << SDL_GetError() << ")\n";
         return false;
     }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) logInfo("Window: presenting with SDL's %s renderer", info.name);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     // Letterboxes the frame into the window and maps mouse positions back to frame
     // pixels, which are the view pixels the touch dispatcher wants.
@@ -371,6 +421,25 @@ void DesktopWindow::fingerTouch(TouchPhase phase, const SDL_TouchFingerEvent& f)
     }
 }
 
+void DesktopWindow::wheelPinch(float factor) {
+    int wx = 0, wy = 0;
+    SDL_GetMouseState(&wx, &wy);
+    float x = 0, y = 0;
+    SDL_RenderWindowToLogical(renderer_, wx, wy, &x, &y);
+    const Vec2 a{x - kPinchHalfGap, y}, from{x + kPinchHalfGap, y};
+    const Vec2 to{a.x + 2 * kPinchHalfGap * factor, y};
+    TouchDispatcher& touches = Director::instance().touchDispatcher();
+    const std::vector<int> ids{kPinchFingers, kPinchFingers + 1};
+    // Recording, each event is written and the game gets its points as the script gives them.
+    auto send = [&](TouchPhase phase, std::vector<Vec2> at) {
+        if (rec_) at = rec_->touches(phase, ids, at);
+        touches.handleTouches(phase, ids, at);
+    };
+    send(TouchPhase::Began, {a, from});
+    send(TouchPhase::Moved, {a, to});
+    send(TouchPhase::Ended, {a, to});
+}
+
 // Nobody is left holding a finger the window will not report the end of.
 void DesktopWindow::cancelAll() {
     if (mouseDown_) {
@@ -409,6 +478,11 @@ void DesktopWindow::handle(const SDL_Event& e) {
             mouseY_ = static_cast<float>(e.button.y);
             touch(TouchPhase::Ended, kMouseFinger, mouseX_, mouseY_);
             break;
+        case SDL_MOUSEWHEEL:
+            // Not while the mouse is down: that finger is painting or dragging.
+            if (e.wheel.which == SDL_TOUCH_MOUSEID || mouseDown_ || e.wheel.y == 0) break;
+            wheelPinch(e.wheel.y > 0 ? kPinchStep : 1 / kPinchStep);
+            break;
         case SDL_FINGERDOWN:
             fingerTouch(TouchPhase::Began, e.tfinger);
             break;
@@ -439,6 +513,9 @@ void DesktopWindow::handle(const SDL_Event& e) {
                 background_ = false;
                 if (rec_) rec_->line("host resume");
                 app_.applicationWillEnterForeground();
+            } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                // The window system lost what was shown: show the frame again.
+                exposed_ = true;
             }
             break;
         default:
@@ -457,10 +534,10 @@ void DesktopWindow::hostKey(SDL_Keycode key) {
         }
     }
     switch (key) {
-    case SDLK_F5: fromHostThread([] { HostHooks::shared().scaleView("90"); }); break;
-    case SDLK_F6: fromHostThread([] { HostHooks::shared().scaleView("99"); }); break;
-    case SDLK_F7: fromHostThread([] { HostHooks::shared().adAvailable(); }); break;
-    case SDLK_F8: fromHostThread([] { HostHooks::shared().videoShown(); }); break;
+    case SDLK_F5: fromHostThread([] { HostHooks::instance().scaleView("90"); }); break;
+    case SDLK_F6: fromHostThread([] { HostHooks::instance().scaleView("99"); }); break;
+    case SDLK_F7: fromHostThread([] { HostHooks::instance().adAvailable(); }); break;
+    case SDLK_F8: fromHostThread([] { HostHooks::instance().videoShown(); }); break;
     default: break;
     }
 }
@@ -489,6 +566,7 @@ void DesktopWindow::drawBanner() {
 }
 
 void DesktopWindow::present() {
+    WindowSide mark;
     pixman_image_t* img = frame_.frameImage();
     if (!img) return;
     int w = pixman_image_get_width(img), h = pixman_image_get_height(img);
@@ -538,7 +616,11 @@ void DesktopWindow::run() {
             due = std::max(due + kRecordedFrame, now - kMaxFrameTime);
             director.mainLoop(kRecordedFrame);
             rec_->frame();
-            present();
+            if (director.compositedFrames() != presented_ || exposed_) {
+                presented_ = director.compositedFrames();
+                exposed_ = false;
+                present();
+            }
             continue;
         }
         double interval = std::max(0.001, director.animationInterval());
@@ -550,7 +632,12 @@ void DesktopWindow::run() {
         }
         last = now;
         director.mainLoop(std::min(dt, kMaxFrameTime));
-        present();
+        // An unchanged frame is neither composited nor shown again.
+        if (director.compositedFrames() != presented_ || exposed_) {
+            presented_ = director.compositedFrames();
+            exposed_ = false;
+            present();
+        }
     }
 }
 
@@ -595,34 +682,40 @@ int runDesktop(const HostOptions& options, Application& app, std::ostream& err) 
             Director::reset();
             SpriteFrameCache::purge();
             TextureCache::purge();
-            HostBridge::shared().clear();
+            HostBridge::instance().clear();
             Clock::reset();
             TaskQueue::instance().clear();
             events.clear();
             events.setEnabled(true);
             sink = addLogSink([](LogPriority, const std::string& text) {
-                if (!tSoundingSide) EventLog::instance().record("log", {{"text", text}});
+                if (!tWindowSide) EventLog::instance().record("log", {{"text", text}});
             });
-            AudioPlayer::setShared(std::make_unique<TeeAudioPlayer>(std::move(sound), options.assetsDir));
+            AudioPlayer::setInstance(std::make_unique<TeeAudioPlayer>(std::move(sound), options.assetsDir));
         }
         srand48(seed);
         applyHostOptions(options);
         if (recorder) {
             // The player is in place already.
         } else if (auto sound = SdlAudioPlayer::create(options.assetsDir)) {
-            AudioPlayer::setShared(std::move(sound));
+            AudioPlayer::setInstance(std::move(sound));
         } else {
             logInfo("Sound: no sound device, playing silently");
             auto silent = std::make_unique<RecordingAudioPlayer>();
             if (!options.assetsDir.empty()) silent->setAssetRoot(options.assetsDir);
-            AudioPlayer::setShared(std::move(silent));
+            AudioPlayer::setInstance(std::move(silent));
         }
         auto frame = std::make_unique<PixmanRenderer>();
         PixmanRenderer& frameRef = *frame;
         Director::instance().setRenderer(std::move(frame));
+        Director::instance().setSkipsUnchangedFrames(true);
 
         DesktopWindow window(app, frameRef, recorder.get());
-        if (window.open(options.frame, err)) window.showMessageBoxes();
+        bool opened;
+        {
+            WindowSide mark;
+            opened = window.open(options.frame, err);
+        }
+        if (opened) window.showMessageBoxes();
         if (!window.ready()) {
             code = kNoDisplayExitCode;
         } else if (!app.run()) {
@@ -639,7 +732,7 @@ int runDesktop(const HostOptions& options, Application& app, std::ostream& err) 
         }
         MessageBox::setPresenter(nullptr);
         // The player is released while SDL is still up.
-        AudioPlayer::setShared(nullptr);
+        AudioPlayer::setInstance(nullptr);
     }
     SDL_Quit();
     return code;

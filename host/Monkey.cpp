@@ -23,7 +23,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/app/Director.h"
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "engine/app/TransitionScene.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Log.h"
@@ -51,7 +51,7 @@ constexpr int kBackPresses = 6;
 std::string shownName() {
     Node* layer = sceneLayer(shownScene());
     if (!layer) return "";
-    const std::string* cls = StateRegistry::shared().className(layer);
+    const std::string* cls = StateRegistry::instance().className(layer);
     return cls ? *cls : layer->typeName();
 }
 
@@ -150,7 +150,7 @@ private:
             screenName_[screen_] = shownName();
         }
         std::map<EffectId, long> still;
-        for (EffectId id : AudioPlayer::shared().liveEffects()) {
+        for (EffectId id : AudioPlayer::instance().liveEffects()) {
             auto it = loops_.find(id);
             still[id] = it == loops_.end() ? screen_ : it->second;
         }
@@ -362,7 +362,7 @@ Outcome playInChild(const MonkeyOptions& o, uint64_t seed, const std::vector<std
             code = runDriver(o.host, *app, script, dumps, std::cerr);
             Director::reset();
         }
-        AudioPlayer::setShared(nullptr);
+        AudioPlayer::setInstance(nullptr);
         alarm(0);
         if (!source.failure().empty()) {
             std::ofstream(failurePath) << source.failure();

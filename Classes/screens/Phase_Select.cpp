@@ -5,6 +5,7 @@
 #include "shell/GoogleAnalytics.h"
 #include "shell/ScreenFit.h"
 #include "screens/SelectionView.h"
+#include "design/Design.h"
 #include "kit/effects/ZorActionEffects.h"
 #include "kit/actions/ZorEaseBackInOut.h"
 #include "kit/actions/ZorEaseElasticOut.h"
@@ -17,7 +18,7 @@
 #include "kit/ZorTimer.h"
 #include "shell/demoClass.h"
 #include "engine/app/Director.h"
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "engine/base/Log.h"
 #include "engine/platform/HostBridge.h"
 
@@ -78,7 +79,7 @@ bool Phase_Select::init() {
 }
 
 void Phase_Select::inspect() {
-    auto& registry = tw::StateRegistry::shared();
+    auto& registry = tw::StateRegistry::instance();
     registry.setClassName(this, "Phase_Select");
     registry.watchNode(this, "background", &background);
     registry.watchNode(this, "back_button", &back_button);
@@ -158,7 +159,7 @@ void Phase_Select::xtDoubleTapGesture(tw::Point) {
 // What each phase button opens; a phase still being built says so and stays here.
 const Phase_Select::PhaseCall Phase_Select::kPhaseCalls[5] = {
     {"Phase1_View", nullptr}, {"Phase2_View", nullptr}, {"Phase3_View", nullptr},
-    {"Phase4_View", nullptr}, {"Design", nullptr},
+    {"Phase4_View", nullptr}, {"Design", &Design::scene},
 };
 
 void Phase_Select::open_phase(int index) {

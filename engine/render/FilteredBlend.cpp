@@ -11,15 +11,14 @@
 #define TW_AVX2 __attribute__((target("avx2")))
 #endif
 
+#include "engine/render/PixelMath.h"
+
 namespace tw::filtered {
 namespace {
 
 // pixman's arithmetic, written out: x·a/255 rounded, two channels at a time.
-inline uint32_t mulPair(uint32_t x, uint32_t a) {  // x: two channels at bits 0 and 16
-    uint32_t t = (x & 0x00ff00ffu) * a + 0x00800080u;
-    return ((t + ((t >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-}
-inline uint32_t mulAll(uint32_t x, uint32_t a) { return mulPair(x, a) | (mulPair(x >> 8, a) << 8); }
+using pixel::mul255Pair;
+inline uint32_t mulAll(uint32_t x, uint32_t a) { return mul255Pair(x, a) | (mul255Pair(x >> 8, a) << 8); }
 inline uint32_t addPair(uint32_t x, uint32_t y) {  // saturating
     uint32_t t = (x & 0x00ff00ffu) + (y & 0x00ff00ffu);
     t |= 0x01000100u - ((t >> 8) & 0x00010001u);
@@ -28,10 +27,7 @@ inline uint32_t addPair(uint32_t x, uint32_t y) {  // saturating
 inline uint32_t addAll(uint32_t x, uint32_t y) { return addPair(x, y) | (addPair(x >> 8, y >> 8) << 8); }
 // Each channel times the same channel of a premultiplied colour (a component-alpha mask).
 inline uint32_t mulChannels(uint32_t x, uint32_t c) {
-    auto one = [](uint32_t v, uint32_t w) {
-        const uint32_t t = (v & 0xff) * (w & 0xff) + 0x80;
-        return (t + (t >> 8)) >> 8;
-    };
+    auto one = [](uint32_t v, uint32_t w) { return uint32_t(pixel::mul255(v & 0xff, w & 0xff)); };
     return one(x, c) | (one(x >> 8, c >> 8) << 8) | (one(x >> 16, c >> 16) << 16) |
            (one(x >> 24, c >> 24) << 24);
 }

@@ -37,11 +37,18 @@ public:
     // Replaces the pixels with a cleared image of a new size.
     void resize(int widthPixels, int heightPixels);
 
+    // Counts the moments the pixels of some image other than the frame may have
+    // changed (a drawing into it began, it was cleared): a frame that asks for the same
+    // drawing as the last one still looks different when this moved meanwhile.
+    static uint64_t offscreenWrites() { return offscreenWrites_; }
+    static void noteOffscreenWrite() { ++offscreenWrites_; }
+
 private:
     pixman_image_t* image_ = nullptr;
     int width_ = 0, height_ = 0;
     float scale_ = 1;
     Vec2 offset_;
+    static inline uint64_t offscreenWrites_ = 0;
 };
 
 }  // namespace tw

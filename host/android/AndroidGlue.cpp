@@ -66,12 +66,12 @@ void setUpServices() {
     if (g.servicesReady) return;
     g.servicesReady = true;
     if (auto sound = tw::SdlAudioPlayer::create(g.assetsDir)) {
-        tw::AudioPlayer::setShared(std::move(sound));
+        tw::AudioPlayer::setInstance(std::move(sound));
     } else {
         tw::logInfo("Sound: no sound device, playing silently");
         auto silent = std::make_unique<tw::RecordingAudioPlayer>();
         if (!g.assetsDir.empty()) silent->setAssetRoot(g.assetsDir);
-        tw::AudioPlayer::setShared(std::move(silent));
+        tw::AudioPlayer::setInstance(std::move(silent));
     }
     tw::Director::instance().setRenderer(std::make_unique<tw::PixmanRenderer>());
     // The engine's Java helper shows the box as a dialog; it never blocks the frame loop.
@@ -158,7 +158,7 @@ JNIEXPORT jstring JNICALL Java_org_twengine_lib_TwHelper_nativeDump(JNIEnv* env,
 // Ends the scenes and the services while the process still has them all.
 JNIEXPORT void JNICALL Java_org_twengine_lib_TwHelper_nativeShutdown(JNIEnv*, jclass) {
     tw::Director::reset();
-    tw::AudioPlayer::setShared(nullptr);
+    tw::AudioPlayer::setInstance(nullptr);
     tw::MessageBox::setPresenter(nullptr);
     glue().servicesReady = false;
 }
@@ -238,7 +238,7 @@ JNIEXPORT void JNICALL Java_org_twengine_lib_TwRenderer_nativeOnResume(JNIEnv*, 
 // --- the message bridge's entry ------------------------------------------------------
 
 JNIEXPORT void JNICALL Java_org_twengine_lib_TwMessageBridge_nativeReceive(JNIEnv* env, jclass, jstring json) {
-    tw::HostBridge::shared().receive(tw::Jni::toString(env, json));
+    tw::HostBridge::instance().receive(tw::Jni::toString(env, json));
 }
 
 // --- the game's native-bridge class --------------------------------------------------

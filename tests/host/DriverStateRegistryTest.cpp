@@ -3,7 +3,7 @@
 #include <jansson.h>
 
 #include "DriverTestSupport.h"
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "host/Dump.h"
 #include "support/EngineFixture.h"
 
@@ -13,7 +13,7 @@ namespace {
 class StateRegistryDumpTest : public EngineTest {
 protected:
     void TearDown() override {
-        StateRegistry::shared().clear();
+        StateRegistry::instance().clear();
         EngineTest::TearDown();
     }
     Json dump() {
@@ -39,7 +39,7 @@ struct Screen : Layer {
 };
 
 TEST_F(StateRegistryDumpTest, MembersAppearUnderTheirNamesAndFollowReassignment) {
-    auto& in = StateRegistry::shared();
+    auto& in = StateRegistry::instance();
     Screen* screen = Screen::make();
     scene()->addChild(screen);
     in.setClassName(screen, "Screen");
@@ -86,7 +86,7 @@ TEST_F(StateRegistryDumpTest, MembersAppearUnderTheirNamesAndFollowReassignment)
 }
 
 TEST_F(StateRegistryDumpTest, EntriesOfADestroyedOwnerVanishAndDanglingMembersAreHarmless) {
-    auto& in = StateRegistry::shared();
+    auto& in = StateRegistry::instance();
     Screen* screen = Screen::make();
     screen->retain();
     in.setClassName(screen, "Screen");
@@ -107,7 +107,7 @@ TEST_F(StateRegistryDumpTest, EntriesOfADestroyedOwnerVanishAndDanglingMembersAr
 }
 
 TEST_F(StateRegistryDumpTest, GlobalsKeepTheirOrderAndRegisteringANameAgainReplacesIt) {
-    auto& in = StateRegistry::shared();
+    auto& in = StateRegistry::instance();
     int character = 1;
     int tasks[5] = {0, 2, 5, 0, 0};
     float pixels = 100;

@@ -10,7 +10,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/app/Director.h"
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture.h"
@@ -33,7 +33,7 @@ public:
     static Scene* scene() {
         auto* l = new Room();
         l->autorelease();
-        StateRegistry::shared().setClassName(l, "Room");
+        StateRegistry::instance().setClassName(l, "Room");
         l->setKeypadEnabled(true);
         Scene* s = Scene::create();
         s->addChild(l);
@@ -41,10 +41,10 @@ public:
     }
     void onEnter() override {
         Layer::onEnter();
-        hum_ = AudioPlayer::shared().playEffect("hum.wav", true);
+        hum_ = AudioPlayer::instance().playEffect("hum.wav", true);
     }
     void onExit() override {
-        if (g_fault != Fault::LoopLeftPlaying) AudioPlayer::shared().stopEffect(hum_);
+        if (g_fault != Fault::LoopLeftPlaying) AudioPlayer::instance().stopEffect(hum_);
         Layer::onExit();
     }
     void keyBackClicked() override {
@@ -61,7 +61,7 @@ public:
     static Home* create() {
         auto* l = new Home();
         l->autorelease();
-        StateRegistry::shared().setClassName(l, "SelectionView");
+        StateRegistry::instance().setClassName(l, "SelectionView");
         DecodedImage img;
         img.width = img.height = 64;
         img.pixels.assign(64 * 64, 0xff3080c0u);
