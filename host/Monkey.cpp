@@ -103,12 +103,17 @@ public:
 
     // Empty while every check holds.
     const std::string& failure() const { return failure_; }
+    // Every screen that was up at some point, in the order first seen.
+    const std::vector<std::string>& screens() const { return seen_; }
     long played() const { return played_; }
 
 protected:
     int_type underflow() override {
         if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
         if (!failure_.empty()) return traits_type::eof();
+        // Every frame is drawn, as on a screen: the renderer is half of what is tried.
+        if (!started_ && Director::exists()) Director::instance().setDrawsEveryFrame(true);
+        started_ = true;
         check();
         if (!failure_.empty()) return traits_type::eof();
         std::string line;
@@ -148,6 +153,8 @@ private:
             lastShown_ = shown;
             ++screen_;
             screenName_[screen_] = shownName();
+            if (std::find(seen_.begin(), seen_.end(), screenName_[screen_]) == seen_.end())
+                seen_.push_back(screenName_[screen_]);
         }
         std::map<EffectId, long> still;
         for (EffectId id : AudioPlayer::instance().liveEffects()) {
@@ -318,12 +325,14 @@ private:
     std::string current_, last_, failure_;
     std::vector<std::string> pending_;
     long played_ = 0;
+    bool started_ = false;
     bool probing_ = false, probeFromDeep_ = false, finalProbeDone_ = false;
     int presses_ = 0;
     Scene* lastShown_ = nullptr;
     long screen_ = 0;
     std::map<long, std::string> screenName_;
     std::map<EffectId, long> loops_;
+    std::vector<std::string> seen_;
 };
 
 struct Outcome {
@@ -364,6 +373,10 @@ Outcome playInChild(const MonkeyOptions& o, uint64_t seed, const std::vector<std
         }
         AudioPlayer::setInstance(nullptr);
         alarm(0);
+        {
+            std::ofstream screens(stem + ".screens", std::ios::trunc);
+            for (const auto& s : source.screens()) screens << s << '\n';
+        }
         if (!source.failure().empty()) {
             std::ofstream(failurePath) << source.failure();
             std::fflush(nullptr);
@@ -476,7 +489,11 @@ int runMonkey(const MonkeyOptions& options) {
         const std::string journal = stem + ".script";
         Outcome r = playInChild(o, seed, {}, journal, stem, true);
         if (!r.failed) {
-            if (!o.quiet) std::cout << "monkey: seed " << seed << ": " << o.events << " events, every check held\n";
+            if (!o.quiet) {
+                std::cout << "monkey: seed " << seed << ": " << o.events << " events, every check held; screens:";
+                for (const auto& s : readLines(stem + ".screens")) std::cout << ' ' << s;
+                std::cout << "\n";
+            }
             continue;
         }
         std::vector<std::string> lines = readLines(journal);
@@ -493,8 +510,8 @@ int runMonkey(const MonkeyOptions& options) {
         std::cout << "monkey: shrunk from " << lines.size() << " to " << shrunk.size() << " line"
                   << (shrunk.size() == 1 ? "" : "s") << ", in " << shrunkPath << "\n"
                   << "monkey: replay with: tumblewick-monkey --assets " << o.host.assetsDir << " --replay "
-                  << shrunkPath << "   (or tumblewick --headless --assets " << o.host.assetsDir << " --script "
-                  << shrunkPath << ")\n";
+                  << shrunkPath << "   (it draws every frame and checks again; tumblewick --headless --assets "
+                  << o.host.assetsDir << " --script " << shrunkPath << " plays the same lines)\n";
         for (const auto& l : shrunk) std::cout << "    " << l << "\n";
         return 1;
     }
