@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -132,10 +133,20 @@ TEST_F(DriverTest, ARecordedWindowSessionReplaysHeadlessToTheSameDumps) {
     o.settingsFile = (dir_ / "window-settings.xml").string();
     std::ostringstream err;
     int code;
+    // The player, on a thread of its own once the window is up: events land on whatever
+    // frames they land on.
+    struct PlayedApp : DriverTestApp {
+        std::function<void()> play;
+        std::thread player;
+        bool applicationDidFinishLaunching() override {
+            DriverTestApp::applicationDidFinishLaunching();
+            player = std::thread(play);
+            return true;
+        }
+    };
     {
-        DriverTestApp app;
-        // The player, on a thread of its own: events land on whatever frames they land on.
-        std::thread player([] {
+        PlayedApp app;
+        app.play = [] {
             auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(40)); };
             auto keyUp = [](SDL_Keycode sym) { return key(sym); };
             pause();
@@ -161,9 +172,9 @@ TEST_F(DriverTest, ARecordedWindowSessionReplaysHeadlessToTheSameDumps) {
             SDL_Event quit{};
             quit.type = SDL_QUIT;
             push(quit);
-        });
+        };
         code = runDesktop(o, app, err);
-        player.join();
+        if (app.player.joinable()) app.player.join();
         Director::reset();
     }
     ASSERT_EQ(code, 0) << err.str();
