@@ -2,6 +2,7 @@
 // the run, prints how each benchmark with a floor compares with it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -97,9 +98,12 @@ public:
             auto e = times_.find(engine);
             if (e == times_.end() || floorTime <= 0) continue;
             const double goal = goalFor(engine);
+            // Processor time misses what helper threads do, wall time what the machine's
+            // other work adds: the goal holds when both meet it.
             const double ratio = e->second / floorTime;
-            std::fprintf(ratios_, "%s / %s = %.3f (goal <= %.2f: %s)\n", engine.c_str(), name.c_str(), ratio, goal,
-                         ratio <= goal ? "met" : "missed");
+            const double wall = realMs_.at(engine) / std::max(realMs_.at(name), 1e-12);
+            std::fprintf(ratios_, "%s / %s = %.3f, wall %.3f (goal <= %.2f: %s)\n", engine.c_str(), name.c_str(), ratio,
+                         wall, goal, ratio <= goal && wall <= goal ? "met" : "missed");
         }
     }
 

@@ -189,8 +189,7 @@ json_t* describeState(const Node* layer) {
     if (!owner) return state;
     for (const auto& w : owner->watches) {
         using K = StateRegistry::Kind;
-        if (w.kind == K::Int || w.kind == K::Float || w.kind == K::Bool || w.kind == K::IntArray ||
-            w.kind == K::FloatArray)
+        if (w.kind != K::Node && w.kind != K::NodeArray)
             json_object_set_new(state, w.name.c_str(), jwatch(w));
     }
     return state;

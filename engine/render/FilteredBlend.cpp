@@ -414,4 +414,195 @@ void blend(const Sampler& s, const pixman_transform_t& pt, uint32_t tint, Op op,
     kernelFor(op, tint != 0xffffffffu, k)(s, pt, tint, dst, dstStride, x0, y0, x1, y1);
 }
 
+namespace {
+
+// Texel rows mixed as pixman's filter mixes them when x steps one texel a pixel: the
+// two rows in one proportion for the whole row, the two columns in one proportion for
+// the whole quad, then (sum of the four products) / 2^14, truncated. The loops stay free
+// of branches so that the compiler can run them in vector lanes.
+template <Op op, bool tinted>
+__attribute__((always_inline)) inline void blendInto(uint32_t px, uint32_t tint, uint32_t& d) {
+    if constexpr (tinted) px = mulChannels(px, tint);
+    if constexpr (op == Op::Add)
+        d = addAll(px, d);
+    else if constexpr (op == Op::Over)
+        d = addAll(px, mulAll(d, 255 - (px >> 24)));
+    else
+        d = mulAll(d, 255 - (px >> 24));
+}
+
+// x falls on whole texels: the column weight is 0 and two taps remain. Pairs of channels
+// in 16-bit halves never carry into each other (at most 255·128).
+template <Op op, bool tinted>
+__attribute__((always_inline)) inline void columnRow(const uint32_t* top, const uint32_t* bottom, uint32_t fill,
+                                                     uint32_t wt, uint32_t wb, uint32_t tint, uint32_t* d, int n) {
+    for (int i = 0; i < n; ++i) {
+        const uint32_t t = top[i] | fill, b = bottom[i] | fill;
+        const uint32_t lo = (((t & 0x00ff00ffu) * wt + (b & 0x00ff00ffu) * wb) >> 7) & 0x00ff00ffu;
+        const uint32_t hi = ((((t >> 8) & 0x00ff00ffu) * wt + ((b >> 8) & 0x00ff00ffu) * wb) >> 7) & 0x00ff00ffu;
+        blendInto<op, tinted>(lo | (hi << 8), tint, d[i]);
+    }
+}
+
+// Four taps: texel columns i and i + 1 of both rows, every one of them inside the view.
+template <Op op, bool tinted>
+__attribute__((always_inline)) inline void fourTapRow(const uint32_t* top, const uint32_t* bottom, uint32_t fill,
+                                                      uint32_t wt, uint32_t wb, uint32_t wl, uint32_t wr,
+                                                      uint32_t tint, uint32_t* d, int n) {
+    for (int i = 0; i < n; ++i) {
+        const uint32_t tl = top[i] | fill, tr = top[i + 1] | fill, bl = bottom[i] | fill, br = bottom[i + 1] | fill;
+        // Each channel of the left and right column mixed down the rows (at most 255·128).
+        const uint32_t l02 = (tl & 0x00ff00ffu) * wt + (bl & 0x00ff00ffu) * wb;
+        const uint32_t l13 = ((tl >> 8) & 0x00ff00ffu) * wt + ((bl >> 8) & 0x00ff00ffu) * wb;
+        const uint32_t r02 = (tr & 0x00ff00ffu) * wt + (br & 0x00ff00ffu) * wb;
+        const uint32_t r13 = ((tr >> 8) & 0x00ff00ffu) * wt + ((br >> 8) & 0x00ff00ffu) * wb;
+        const uint32_t c0 = ((l02 & 0xffff) * wl + (r02 & 0xffff) * wr) >> 14;
+        const uint32_t c2 = ((l02 >> 16) * wl + (r02 >> 16) * wr) >> 14;
+        const uint32_t c1 = ((l13 & 0xffff) * wl + (r13 & 0xffff) * wr) >> 14;
+        const uint32_t c3 = ((l13 >> 16) * wl + (r13 >> 16) * wr) >> 14;
+        blendInto<op, tinted>(c0 | (c1 << 8) | (c2 << 16) | (c3 << 24), tint, d[i]);
+    }
+}
+
+#if defined(TW_X86)
+TW_AVX2 inline __m256i loadOr(const uint32_t* p, __m256i fill) {
+    return _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), fill);
+}
+
+// The same rows eight pixels a step, in the lanes of the eight-pixel kernel; the last
+// few pixels of a row go one at a time.
+// `covers`: every pixel of the row comes out opaque, so "over" is a plain store.
+template <Op op, bool tinted, bool fourTaps>
+TW_AVX2 void stretchedRowAvx2(const uint32_t* top, const uint32_t* bottom, uint32_t fillBits, uint32_t wt,
+                              uint32_t wb, uint32_t wl, uint32_t wr, uint32_t tint, bool covers, uint32_t* d,
+                              int n) {
+    const __m256i even = _mm256_set1_epi32(0x00ff00ff), c255 = _mm256_set1_epi32(255);
+    const __m256i fill = _mm256_set1_epi32(int(fillBits));
+    const __m256i wt16 = _mm256_set1_epi16(short(wt)), wb16 = _mm256_set1_epi16(short(wb));
+    const __m256i wpair = _mm256_set1_epi32(int(wl | (wr << 16)));
+    const __m256i tintE = _mm256_set1_epi32(int(tint & 0x00ff00ffu)),
+                  tintO = _mm256_set1_epi32(int((tint >> 8) & 0x00ff00ffu));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i tl = loadOr(top + i, fill), bl = loadOr(bottom + i, fill);
+        const __m256i lE = column(_mm256_and_si256(tl, even), _mm256_and_si256(bl, even), wt16, wb16);
+        const __m256i lO = column(_mm256_and_si256(_mm256_srli_epi32(tl, 8), even),
+                                  _mm256_and_si256(_mm256_srli_epi32(bl, 8), even), wt16, wb16);
+        __m256i pE, pO;
+        if constexpr (fourTaps) {
+            const __m256i tr = loadOr(top + i + 1, fill), br = loadOr(bottom + i + 1, fill);
+            const __m256i rE = column(_mm256_and_si256(tr, even), _mm256_and_si256(br, even), wt16, wb16);
+            const __m256i rO = column(_mm256_and_si256(_mm256_srli_epi32(tr, 8), even),
+                                      _mm256_and_si256(_mm256_srli_epi32(br, 8), even), wt16, wb16);
+            pE = across(lE, rE, wpair, wpair), pO = across(lO, rO, wpair, wpair);
+        } else {
+            pE = _mm256_srli_epi16(lE, 7), pO = _mm256_srli_epi16(lO, 7);
+        }
+        if constexpr (tinted) pE = mulRound8(pE, tintE), pO = mulRound8(pO, tintO);
+        const __m256i src = _mm256_or_si256(pE, _mm256_slli_epi32(pO, 8));
+        __m256i* at = reinterpret_cast<__m256i*>(d + i);
+        if (op == Op::Over && covers) {
+            _mm256_storeu_si256(at, src);
+            continue;
+        }
+        const __m256i dst = _mm256_loadu_si256(at);
+        __m256i out;
+        if constexpr (op == Op::Add) {
+            out = _mm256_adds_epu8(src, dst);
+        } else {
+            const __m256i ia = twice(_mm256_sub_epi32(c255, _mm256_srli_epi32(pO, 16)));
+            const __m256i kept = _mm256_or_si256(
+                mulRound8(_mm256_and_si256(dst, even), ia),
+                _mm256_slli_epi32(mulRound8(_mm256_and_si256(_mm256_srli_epi32(dst, 8), even), ia), 8));
+            out = op == Op::Over ? _mm256_adds_epu8(src, kept) : kept;
+        }
+        _mm256_storeu_si256(at, out);
+    }
+    if (i < n) {
+        if constexpr (fourTaps)
+            fourTapRow<op, tinted>(top + i, bottom + i, fillBits, wt, wb, wl, wr, tint, d + i, n - i);
+        else
+            columnRow<op, tinted>(top + i, bottom + i, fillBits, wt, wb, tint, d + i, n - i);
+    }
+}
+#endif
+
+template <Op op, bool tinted>
+void stretchedRows(const Sampler& s, int64_t tx, int64_t d,
+                                                                      int64_t ty, uint32_t tint, uint32_t* dst,
+                                                                      int dstStride, int x0, int y0, int x1, int y1) {
+    // Pixel x samples texel column x + shiftX (and the next one, by wr / 128).
+    const int shiftX = static_cast<int>(tx >> 16);
+    const uint32_t wr = static_cast<uint32_t>(tx >> 9) & 0x7f, wl = 128 - wr;
+    // Pixels whose columns are both inside the view, and the ones with a column outside
+    // (transparent there) at either end, which go pixel by pixel.
+    const int lastInner = wr ? s.w - 2 : s.w - 1;
+    const int from = std::max(x0, -shiftX), to = std::min(x1, lastInner - shiftX + 1);
+    const int edgeFrom = std::max(x0, -1 - shiftX), edgeTo = std::min(x1, s.w - shiftX);
+    for (int y = y0; y < y1; ++y) {
+        // The row's sample point, exactly as pixman transforms a pixel centre.
+        const int64_t Y = (int64_t(y) << 16) + 0x8000;
+        const int64_t sv = ((d * Y + ty * 65536 + 0x8000) >> 16) - 0x8000;
+        const int iy = static_cast<int>(sv >> 16);
+        const uint32_t wy = static_cast<uint32_t>(sv >> 9) & 0x7f;
+        const bool hasTop = iy >= 0 && iy < s.h, hasBottom = iy + 1 >= 0 && iy + 1 < s.h;
+        if (!hasTop && !hasBottom) continue;
+        // A missing row weighs nothing; the other stands in for its address.
+        const uint32_t wt = hasTop ? 128 - wy : 0, wb = hasBottom ? wy : 0;
+        const uint32_t* top = s.bits + static_cast<size_t>(hasTop ? iy : iy + 1) * s.stride;
+        const uint32_t* bottom = s.bits + static_cast<size_t>(hasBottom ? iy + 1 : iy) * s.stride;
+        uint32_t* row = dst + static_cast<size_t>(y) * dstStride;
+        if (from < to) {
+            // Opaque texels mixed in full weights stay opaque.
+            const bool covers = !tinted && (s.opaque || s.fill == 0xff000000u) && wt + wb == 128;
+#if defined(TW_X86)
+            if (wr == 0)
+                stretchedRowAvx2<op, tinted, false>(top + from + shiftX, bottom + from + shiftX, s.fill, wt, wb, wl,
+                                                    wr, tint, covers, row + from, to - from);
+            else
+                stretchedRowAvx2<op, tinted, true>(top + from + shiftX, bottom + from + shiftX, s.fill, wt, wb, wl,
+                                                   wr, tint, covers, row + from, to - from);
+#endif
+        }
+        // The ends: a column outside the view reads as transparent.
+        for (int x = edgeFrom; x < edgeTo; ++x) {
+            if (x >= from && x < to) {
+                x = to - 1;
+                continue;
+            }
+            const int ix = x + shiftX;
+            auto tap = [&](const uint32_t* r, int c) { return c >= 0 && c < s.w ? r[c] | s.fill : 0u; };
+            const uint32_t tl = tap(top, ix), tr = tap(top, ix + 1), bl = tap(bottom, ix), br = tap(bottom, ix + 1);
+                uint32_t px = 0;
+            for (int k = 0; k < 32; k += 8) {
+                const uint32_t left = ((tl >> k) & 0xff) * wt + ((bl >> k) & 0xff) * wb;
+                const uint32_t right = ((tr >> k) & 0xff) * wt + ((br >> k) & 0xff) * wb;
+                px |= ((left * wl + right * wr) >> 14) << k;
+            }
+            blendInto<op, tinted>(px, tint, row[x]);
+        }
+    }
+}
+
+}  // namespace
+
+bool blendStretchedRows(const Sampler& s, const pixman_transform_t& pt, uint32_t tint, Op op, uint32_t* dst,
+                        int dstStride, int x0, int y0, int x1, int y1) {
+    // One texel a pixel in x and nothing of x in y: the sample point of pixel x is x + tx
+    // exactly, so its column weight is the same all along.
+    const int64_t a = pt.matrix[0][0], c = pt.matrix[0][1], tx = pt.matrix[0][2];
+    const int64_t b = pt.matrix[1][0], d = pt.matrix[1][1], ty = pt.matrix[1][2];
+    if (a != 0x10000 || b != 0 || c != 0) return false;
+    // Without eight-pixel lanes pixman's own filtered composite is as quick.
+    if (!available(Kernel::Avx2) || best() != Kernel::Avx2) return false;
+    if (s.w <= 0 || s.h <= 0) return true;
+    const bool tinted = tint != 0xffffffffu;
+    using Fn = void (*)(const Sampler&, int64_t, int64_t, int64_t, uint32_t, uint32_t*, int, int, int, int, int);
+    static constexpr Fn kFns[3][2] = {{stretchedRows<Op::Add, false>, stretchedRows<Op::Add, true>},
+                                      {stretchedRows<Op::Over, false>, stretchedRows<Op::Over, true>},
+                                      {stretchedRows<Op::OutReverse, false>, stretchedRows<Op::OutReverse, true>}};
+    kFns[static_cast<int>(op)][tinted](s, tx, d, ty, tint, dst, dstStride, x0, y0, x1, y1);
+    return true;
+}
+
 }  // namespace tw::filtered

@@ -23,6 +23,8 @@ struct Sampler {
     // One texel past each edge of the view may be read (its value is never used): the
     // eight-pixel kernel needs this, and draws pixel by pixel without it.
     bool margin = false;
+    // Every texel of the view is opaque (or the format keeps no alpha).
+    bool opaque = false;
 };
 
 enum class Op { Add, Over, OutReverse };
@@ -41,5 +43,12 @@ void setCeiling(Kernel k);
 // that is.
 void blend(const Sampler& s, const pixman_transform_t& toTexture, uint32_t tint, Op op, uint32_t* dst,
            int dstStride, int x0, int y0, int x1, int y1, Kernel k = best());
+
+// The same blend for a mapping that only stretches in y (x lands on whole texels, one
+// texel a pixel: a screen squeezed towards its top, pictures in a column): each target
+// row is two texel rows mixed in one proportion, with the same bits as blend(). False,
+// drawing nothing, for any other mapping.
+bool blendStretchedRows(const Sampler& s, const pixman_transform_t& toTexture, uint32_t tint, Op op, uint32_t* dst,
+                        int dstStride, int x0, int y0, int x1, int y1);
 
 }  // namespace tw::filtered

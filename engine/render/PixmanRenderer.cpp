@@ -53,6 +53,15 @@ void setPixel(pixman_image_t* img, uint32_t p) { *pixman_image_get_data(img) = p
 
 using pixel::mul255;
 
+// The tint of a quad as the filtered blend takes it; all ones leaves texels as they are.
+uint32_t tintOf(const Quad& q) {
+    return (q.color == Color3B{255, 255, 255} && q.opacity == 255) ? 0xffffffffu
+                                                                   : pixel::premultiplied(q.color, q.opacity);
+}
+filtered::Op filteredOp(pixman_op_t op) {
+    return op == PIXMAN_OP_ADD ? filtered::Op::Add : op == PIXMAN_OP_OVER ? filtered::Op::Over : filtered::Op::OutReverse;
+}
+
 }  // namespace
 
 // A quad of a batch ready for the filtered blend, bound to a stretch of target rows.
@@ -335,6 +344,7 @@ void PixmanRenderer::drawQuad(const Quad& q) {
     pixman_image_t* mask = tintMask(q, componentAlpha);
     pixman_image_t* src = nullptr;
     int srcX = x0, srcY = y0;
+    bool fromCache = false;
     if (p.copy) {
         // The common case: a 1:1 copy, no filtering. Clip to the view as well.
         src = tex.view(p.vx0, p.vy0, p.vx1 - p.vx0, p.vy1 - p.vy0, false);
@@ -362,7 +372,25 @@ void PixmanRenderer::drawQuad(const Quad& q) {
             if (pixman_image_t* kept = resampled_.find(key, src)) {
                 src = kept;
                 srcX = 0, srcY = 0;
+                fromCache = true;
             }
+        }
+        // Stretched only in y (the host's squeeze while it animates): two texel rows
+        // mixed per target row, the same bits for far less work.
+        if (!fromCache && known && !p.exact) {
+            filtered::Sampler sampler;
+            if (!samplerFor(tex, p, sampler)) return;
+            if (filtered::blendStretchedRows(sampler, pt, tintOf(q), filteredOp(op), t.pixels(), t.strideBytes() / 4,
+                                             x0, y0, x1, y1))
+                return;
+            // Any other scale or turn: the one-pass filtered blend gives pixman's bits
+            // without its general bilinear path, which costs several times as much. (A
+            // batch never gets here: drawQuads hands such quads to the blend itself.)
+            run_.clear();
+            run_.push_back({sampler, pt, tintOf(q), filteredOp(op), x0, y0, x1, y1});
+            drawFiltered(run_, t);
+            run_.clear();
+            return;
         }
     }
 
@@ -380,6 +408,21 @@ void PixmanRenderer::drawQuad(const Quad& q) {
     }
 }
 
+
+bool PixmanRenderer::samplerFor(const Texture& tex, const QuadPlan& p, filtered::Sampler& out) {
+    const int sw = tex.storedWidth(), sh = tex.storedHeight();
+    // The view, clipped to the stored pixels as Texture::view clips it.
+    const int vx = std::clamp(p.vx0, 0, sw), vy = std::clamp(p.vy0, 0, sh);
+    const int vw = std::clamp(p.vx1 - p.vx0, 0, sw - vx), vh = std::clamp(p.vy1 - p.vy0, 0, sh - vy);
+    if (vw == 0 || vh == 0) return false;
+    pixman_image_t* img = tex.storedImage();
+    const int stride = pixman_image_get_stride(img) / 4;
+    out = {reinterpret_cast<const uint32_t*>(pixman_image_get_data(img)) + static_cast<size_t>(vy) * stride + vx,
+           stride, vw, vh, PIXMAN_FORMAT_A(pixman_image_get_format(img)) ? 0u : 0xff000000u, tex.hasReadMargin(),
+           tex.isOpaque()};
+    return true;
+}
+
 int PixmanRenderer::prepareFiltered(const Quad& q, FilteredQuad& f) const {
     if (!q.texture) return -1;
     QuadPlan p;
@@ -387,23 +430,10 @@ int PixmanRenderer::prepareFiltered(const Quad& q, FilteredQuad& f) const {
     // Copies and pixel-exact turns are pixman's cheapest composites already; other
     // blend pairs and colour masks need the exact per-pixel blend.
     if (!p.known || p.copy || p.exact) return -1;
-    const Texture& tex = *q.texture;
-    const int sw = tex.storedWidth(), sh = tex.storedHeight();
-    // The view, clipped to the stored pixels as Texture::view clips it.
-    const int vx = std::clamp(p.vx0, 0, sw), vy = std::clamp(p.vy0, 0, sh);
-    const int vw = std::clamp(p.vx1 - p.vx0, 0, sw - vx), vh = std::clamp(p.vy1 - p.vy0, 0, sh - vy);
-    if (vw == 0 || vh == 0) return 0;
-    pixman_image_t* img = tex.storedImage();
-    const int stride = pixman_image_get_stride(img) / 4;
-    f.sampler = {reinterpret_cast<const uint32_t*>(pixman_image_get_data(img)) + static_cast<size_t>(vy) * stride + vx,
-                 stride, vw, vh, PIXMAN_FORMAT_A(pixman_image_get_format(img)) ? 0u : 0xff000000u,
-                 tex.hasReadMargin()};
+    if (!samplerFor(*q.texture, p, f.sampler)) return 0;
     f.toTexture = toPixman(p.snapped);
-    f.tint = (q.color == Color3B{255, 255, 255} && q.opacity == 255) ? 0xffffffffu
-                                                                     : pixel::premultiplied(q.color, q.opacity);
-    f.op = p.op == PIXMAN_OP_ADD    ? filtered::Op::Add
-           : p.op == PIXMAN_OP_OVER ? filtered::Op::Over
-                                    : filtered::Op::OutReverse;
+    f.tint = tintOf(q);
+    f.op = filteredOp(p.op);
     f.x0 = p.x0, f.y0 = p.y0, f.x1 = p.x1, f.y1 = p.y1;
     return 1;
 }

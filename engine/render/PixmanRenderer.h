@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/render/FilteredBlend.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ResampleCache.h"
@@ -46,6 +47,8 @@ private:
     bool planQuad(const Quad& q, QuadPlan& plan) const;
     // 1: ready for the filtered blend; 0: draws nothing; -1: drawn on its own.
     int prepareFiltered(const Quad& q, FilteredQuad& f) const;
+    // The stored pixels a planned quad samples; false when it samples none.
+    static bool samplerFor(const Texture& tex, const QuadPlan& p, filtered::Sampler& out);
     void drawFiltered(const std::vector<FilteredQuad>& run, RenderTarget& t);
     void syncScreen();
     ViewFit fit_;

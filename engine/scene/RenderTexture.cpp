@@ -71,6 +71,19 @@ void RenderTexture::visitNode(Node* node) {
     node->visit(stage.renderer(), parentWorld);
 }
 
+void RenderTexture::visitNode(Node* node, const Node* frame) {
+    if (!node) return;
+    if (!frame) return visitNode(node);
+    if (!drawing_) {
+        logError("RenderTexture: a node was visited into it outside begin()/end()");
+        return;
+    }
+    Stage& stage = Stage::instance();
+    if (!stage.hasRenderer()) return;
+    const AffineTransform parentWorld = node->parent() ? node->parent()->nodeToWorldTransform() : AffineTransform{};
+    node->visit(stage.renderer(), frame->worldToNodeTransform().after(parentWorld));
+}
+
 void RenderTexture::end() {
     if (!drawing_) {
         logError("RenderTexture: end() without begin()");

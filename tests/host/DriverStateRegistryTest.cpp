@@ -63,6 +63,8 @@ TEST_F(StateRegistryDumpTest, MembersAppearUnderTheirNamesAndFollowReassignment)
     in.watchInt(screen, "score", &screen->score);
     in.watchFloat(screen, "speed", &screen->speed);
     in.watchBool(screen, "open", &screen->open);
+    int counters[3] = {1, 0, 1};
+    in.watchIntArray(screen, "counters", counters, 3);
     screen->score = 12;
     screen->speed = 0.1f;
 
@@ -77,6 +79,9 @@ TEST_F(StateRegistryDumpTest, MembersAppearUnderTheirNamesAndFollowReassignment)
     EXPECT_EQ(integer(state, "score"), 12);
     EXPECT_DOUBLE_EQ(num(state, "speed"), 0.1) << "floats are written as their shortest decimal";
     EXPECT_TRUE(json_is_false(field(state, "open")));
+    char* list = json_dumps(field(state, "counters"), JSON_COMPACT);
+    EXPECT_STREQ(list, "[1,0,1]") << "a member array is one list";
+    std::free(list);
 
     // The member now points elsewhere: the names move with it.
     screen->current = b;

@@ -383,17 +383,14 @@ TEST_F(PhaseSelectTest, APhaseButtonSquashesFreezesTheScreenAndHidesMoreAppsAfte
         EXPECT_TRUE(take().hostCalls.empty());
         frames(3);
         Recorded r = take();
-        // A phase that opens then tells the host its own wishes.
+        // The phase comes in under the tile wave, first telling the host to hide its
+        // more-apps button.
         ASSERT_FALSE(r.hostCalls.empty());
         EXPECT_EQ(r.hostCalls.front(), "hideMore");
-        bool told = false;
-        for (auto& l : r.logs) told = told || l.find(kPhaseButtons[i].scene) != std::string::npos;
-        EXPECT_TRUE(told);
-        seconds(0.3);
-        // A phase that opened has taken the stage, and this screen is gone.
-        if (shownLayer() == view) {
-            EXPECT_NEAR(view->phase_buttons[i]->scaleX(), (320.0f / 768 + 480.0f / 1024) / 2, kEps);
-        }
+        EXPECT_EQ(shownName(), kPhaseButtons[i].scene);
+        ASSERT_NE(transition(), nullptr);
+        EXPECT_EQ(transition()->kind(), TileWaveToBottomLeft);
+        EXPECT_FLOAT_EQ(transition()->duration(), 0.3f);
     }
 }
 
