@@ -25,6 +25,6 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 echo "== build (thread sanitizer: the threaded parts only)"
 bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_TSAN=ON -DTW_BENCH=OFF \
-  -DTW_PREBUILT_ASSETS="$here/build/assets" -- tw_thread_tests
+  -DTW_PREBUILT_ASSETS="$here/build/assets" -- tw_thread_tests tumblewick-monkey
 echo "== threaded parts under the thread sanitizer"
 (cd build-tsan && ctest --output-on-failure -j "$jobs")
