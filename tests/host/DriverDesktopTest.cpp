@@ -195,6 +195,72 @@ TEST_F(DriverTest, ARecordedWindowSessionReplaysHeadlessToTheSameDumps) {
     EXPECT_EQ(run.out, windowDumps);
 }
 
+// The same with the game itself on the placeholder pack: the splash's play picture, the
+// title's sound button, a squeeze for a banner; its sounds, settings and random draws
+// come back the same headless.
+TEST_F(DriverTest, ARecordedSessionOfTheGameReplaysHeadlessToTheSameDumps) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const std::string record = (dir_ / "game.script").string();
+    HostOptions o = options_;
+    o.headless = false;
+    o.seed = 11;
+    o.assetsDir = TW_ASSET_DIR;
+    o.recordPath = record;
+    o.settingsFile = (dir_ / "window-settings.xml").string();
+    struct PlayedGame : GameApplication {
+        std::thread player;
+        bool applicationDidFinishLaunching() override {
+            GameApplication::applicationDidFinishLaunching();
+            player = std::thread([] {
+                auto wait = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+                auto tap = [&](int x, int y) {
+                    push(mouse(SDL_MOUSEBUTTONDOWN, x, y));
+                    wait(30);
+                    push(mouse(SDL_MOUSEBUTTONUP, x, y));
+                };
+                wait(600);
+                tap(332, 739);  // the splash's play picture
+                wait(1800);
+                push(key(SDLK_F9));
+                tap(500, 519);  // the title's sound button
+                push(key(SDLK_F5));
+                wait(700);
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                push(quit);
+            });
+            return true;
+        }
+    };
+    std::ostringstream err;
+    int code;
+    {
+        PlayedGame app;
+        code = runDesktop(o, app, err);
+        if (app.player.joinable()) app.player.join();
+        Director::reset();
+    }
+    ASSERT_EQ(code, 0) << err.str();
+    const std::string script = readFile(record), windowDumps = readFile(record + ".dumps");
+
+#ifdef TW_DRIVER_EXE
+    // Replayed as a player would: the driver in a process of its own.
+    const std::string command = std::string(TW_DRIVER_EXE) + " --headless --seed 11 --assets " + TW_ASSET_DIR +
+                                " --settings " + (dir_ / "replay-settings.xml").string() + " --script " + record +
+                                " 2>" + (dir_ / "replay-stderr.txt").string();
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    EXPECT_EQ(pclose(p), 0) << readFile(dir_ / "replay-stderr.txt");
+    EXPECT_NE(windowDumps.find("\"scene\":\"HelloWorld\""), std::string::npos) << "the play picture was hit";
+    EXPECT_EQ(out, windowDumps) << script;
+#endif
+}
+
 // The game itself, with the back key pressed as soon as the splash is up: the window
 // closes on its own, as the phone's host finishes its activity.
 class BackOnSplashApp : public GameApplication {
