@@ -28,6 +28,7 @@
 #include "engine/platform/TaskQueue.h"
 #include "engine/render/PixmanRenderer.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/RenderTexture.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "host/Dump.h"
 #include "host/HostSetup.h"
@@ -407,11 +408,14 @@ int runDriver(const HostOptions& options, Application& app, std::istream& script
     if (!options.assetsDir.empty()) audio->setAssetRoot(options.assetsDir);
     AudioPlayer::setInstance(std::move(audio));
     Director::instance().setRenderer(std::make_unique<PixmanRenderer>());
-    // Nobody watches a headless run between its screenshots, which draw for themselves.
+    // Nobody watches a headless run between its screenshots, which draw for themselves;
+    // what the game draws into render textures is made when a screenshot shows it.
     Director::instance().setDrawsEveryFrame(false);
+    RenderTexture::setKeepsDrawingForLater(true);
 
     int code = Driver(options, app, out, err).run(script);
     out.flush();
+    RenderTexture::setKeepsDrawingForLater(false);
 
     removeLogSink(sink);
     events.setEnabled(wasEnabled);

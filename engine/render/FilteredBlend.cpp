@@ -157,11 +157,14 @@ int spans(const Sampler& s, const pixman_transform_t& pt, uint32_t* dst, int dst
     const int64_t loV = -0x8000, hiV = int64_t(s.h) * 0x10000 + 0x7fff;
     const double invA = a ? 1.0 / double(a) : 0, invB = b ? 1.0 / double(b) : 0;
     const int n = x1 - x0;
-    for (int y = y0; y < y1 && y < y0 + kSpanRows; ++y) {
-        // The row's first sample point, exactly as pixman transforms a pixel centre.
-        const int64_t X = (int64_t(x0) << 16) + 0x8000, Y = (int64_t(y) << 16) + 0x8000;
-        int64_t u = (a * X + c * Y + tx * 65536 + 0x8000) >> 16;
-        int64_t v = (b * X + d * Y + ty * 65536 + 0x8000) >> 16;
+    // The first row's first sample point, exactly as pixman transforms a pixel centre;
+    // each next row's lies exactly (c, d) further on (the rounding only ever concerns the
+    // part below a whole 16.16 step, which rows share).
+    const int64_t X = (int64_t(x0) << 16) + 0x8000, Y = (int64_t(y0) << 16) + 0x8000;
+    int64_t rowU = (a * X + c * Y + tx * 65536 + 0x8000) >> 16;
+    int64_t rowV = (b * X + d * Y + ty * 65536 + 0x8000) >> 16;
+    for (int y = y0; y < y1 && y < y0 + kSpanRows; ++y, rowU += c, rowV += d) {
+        int64_t u = rowU, v = rowV;
         int fu, lu, fv, lv;
         within(u, a, invA, loU, hiU, n, fu, lu);
         within(v, b, invB, loV, hiV, n, fv, lv);
@@ -201,6 +204,13 @@ TW_AVX2 inline __m256i mulRound8(__m256i x, __m256i m) {
     const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, m), _mm256_set1_epi16(0x80));
     return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
 }
+// Whether all eight pixels have this alpha. A premultiplied pixel of alpha 0 is all 0,
+// so "over" and "add" leave the target as it is; one of alpha 255 replaces it under "over".
+TW_AVX2 inline bool alphaIs(__m256i px, int alpha) {
+    const __m256i a = _mm256_srli_epi32(px, 24);
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, _mm256_set1_epi32(alpha))) == -1;
+}
+
 // The value of each 32-bit lane (up to 255) in both of its 16-bit halves.
 TW_AVX2 inline __m256i twice(__m256i x) { return _mm256_or_si256(x, _mm256_slli_epi32(x, 16)); }
 // Down the columns: top times (128 - wy) plus bottom times wy.
@@ -313,6 +323,11 @@ TW_AVX2 __attribute__((always_inline)) inline void rowAvx2(const Sampler& s, int
             if constexpr (tinted) pE = mulRound8(pE, tintE), pO = mulRound8(pO, tintO);
             const __m256i src = _mm256_or_si256(pE, _mm256_slli_epi32(pO, 8));
             int* at = reinterpret_cast<int*>(row + i);
+            // Eight opaque pixels replace what is under them.
+            if (op == Op::Over && whole && alphaIs(src, 255)) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), src);
+                continue;
+            }
             const __m256i d = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
                                     : _mm256_maskload_epi32(at, live);
             __m256i out;
@@ -465,6 +480,28 @@ __attribute__((always_inline)) inline void fourTapRow(const uint32_t* top, const
 }
 
 #if defined(TW_X86)
+// Eight source pixels blended into `at`. `covers`: they are known to be opaque (a plain
+// store under "over"); eight clear or eight opaque pixels are told apart cheaply too.
+template <Op op>
+TW_AVX2 inline void put8(__m256i src, __m256i* at, bool covers) {
+    if (op == Op::Over && covers) return _mm256_storeu_si256(at, src);
+    if (op != Op::OutReverse && alphaIs(src, 0)) return;  // nothing to add
+    if (op == Op::Over && alphaIs(src, 255)) return _mm256_storeu_si256(at, src);
+    const __m256i even = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i dst = _mm256_loadu_si256(at);
+    __m256i out;
+    if constexpr (op == Op::Add) {
+        out = _mm256_adds_epu8(src, dst);
+    } else {
+        const __m256i ia = twice(_mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(src, 24)));
+        const __m256i kept = _mm256_or_si256(
+            mulRound8(_mm256_and_si256(dst, even), ia),
+            _mm256_slli_epi32(mulRound8(_mm256_and_si256(_mm256_srli_epi32(dst, 8), even), ia), 8));
+        out = op == Op::Over ? _mm256_adds_epu8(src, kept) : kept;
+    }
+    _mm256_storeu_si256(at, out);
+}
+
 TW_AVX2 inline __m256i loadOr(const uint32_t* p, __m256i fill) {
     return _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), fill);
 }
@@ -476,7 +513,7 @@ template <Op op, bool tinted, bool fourTaps>
 TW_AVX2 void stretchedRowAvx2(const uint32_t* top, const uint32_t* bottom, uint32_t fillBits, uint32_t wt,
                               uint32_t wb, uint32_t wl, uint32_t wr, uint32_t tint, bool covers, uint32_t* d,
                               int n) {
-    const __m256i even = _mm256_set1_epi32(0x00ff00ff), c255 = _mm256_set1_epi32(255);
+    const __m256i even = _mm256_set1_epi32(0x00ff00ff);
     const __m256i fill = _mm256_set1_epi32(int(fillBits));
     const __m256i wt16 = _mm256_set1_epi16(short(wt)), wb16 = _mm256_set1_epi16(short(wb));
     const __m256i wpair = _mm256_set1_epi32(int(wl | (wr << 16)));
@@ -500,23 +537,7 @@ TW_AVX2 void stretchedRowAvx2(const uint32_t* top, const uint32_t* bottom, uint3
         }
         if constexpr (tinted) pE = mulRound8(pE, tintE), pO = mulRound8(pO, tintO);
         const __m256i src = _mm256_or_si256(pE, _mm256_slli_epi32(pO, 8));
-        __m256i* at = reinterpret_cast<__m256i*>(d + i);
-        if (op == Op::Over && covers) {
-            _mm256_storeu_si256(at, src);
-            continue;
-        }
-        const __m256i dst = _mm256_loadu_si256(at);
-        __m256i out;
-        if constexpr (op == Op::Add) {
-            out = _mm256_adds_epu8(src, dst);
-        } else {
-            const __m256i ia = twice(_mm256_sub_epi32(c255, _mm256_srli_epi32(pO, 16)));
-            const __m256i kept = _mm256_or_si256(
-                mulRound8(_mm256_and_si256(dst, even), ia),
-                _mm256_slli_epi32(mulRound8(_mm256_and_si256(_mm256_srli_epi32(dst, 8), even), ia), 8));
-            out = op == Op::Over ? _mm256_adds_epu8(src, kept) : kept;
-        }
-        _mm256_storeu_si256(at, out);
+        put8<op>(src, reinterpret_cast<__m256i*>(d + i), covers);
     }
     if (i < n) {
         if constexpr (fourTaps)
@@ -586,6 +607,11 @@ void stretchedRows(const Sampler& s, int64_t tx, int64_t d,
 
 }  // namespace
 
+bool landsOnWholeColumns(const pixman_transform_t& pt) {
+    return pt.matrix[0][0] == 0x10000 && pt.matrix[0][1] == 0 && pt.matrix[1][0] == 0 &&
+           (pt.matrix[0][2] & 0xfe00) == 0;
+}
+
 bool blendStretchedRows(const Sampler& s, const pixman_transform_t& pt, uint32_t tint, Op op, uint32_t* dst,
                         int dstStride, int x0, int y0, int x1, int y1) {
     // One texel a pixel in x and nothing of x in y: the sample point of pixel x is x + tx
@@ -603,6 +629,140 @@ bool blendStretchedRows(const Sampler& s, const pixman_transform_t& pt, uint32_t
                                       {stretchedRows<Op::OutReverse, false>, stretchedRows<Op::OutReverse, true>}};
     kFns[static_cast<int>(op)][tinted](s, tx, d, ty, tint, dst, dstStride, x0, y0, x1, y1);
     return true;
+}
+
+// ------------------------------------------------------------------- column mix
+
+namespace {
+constexpr size_t kMaxMixedTexels = size_t(4) << 20;  // 32 MB of mixed rows at most
+
+// Four 16-bit channels, b g r a from the low end, of texel c of `row` (0 outside).
+inline uint64_t channels(const uint32_t* row, int c, int w, uint32_t fill) {
+    if (c < 0 || c >= w) return 0;
+    const uint32_t p = row[c] | fill;
+    return uint64_t(p & 0xff) | (uint64_t((p >> 8) & 0xff) << 16) | (uint64_t((p >> 16) & 0xff) << 32) |
+           (uint64_t(p >> 24) << 48);
+}
+
+#if defined(TW_X86)
+// Texels at..at+3 of two mixed rows mixed down, as sixteen 16-bit channels in texel order.
+TW_AVX2 inline __m256i mixDown4(const uint64_t* top, const uint64_t* bottom, int at, __m256i weights) {
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + at));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + at));
+    const __m256i lo = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(t, b), weights), 14);
+    const __m256i hi = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(t, b), weights), 14);
+    return _mm256_packus_epi32(lo, hi);
+}
+
+// Target rows from two mixed rows: each channel (top·(128 − wy) + bottom·wy) / 2^14,
+// eight pixels a step, then tinted and blended as the eight-pixel kernel does.
+template <Op op, bool tinted>
+TW_AVX2 void mixedRowAvx2(const uint64_t* top, const uint64_t* bottom, uint32_t wt, uint32_t wb, uint32_t tint,
+                          int coverFrom, int coverTo, uint32_t* d, int n) {
+    const __m256i weights = _mm256_set1_epi32(int(wt | (wb << 16)));
+    const __m256i even = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i tintE = _mm256_set1_epi32(int(tint & 0x00ff00ffu)),
+                  tintO = _mm256_set1_epi32(int((tint >> 8) & 0x00ff00ffu));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        // Texels i..i+3 and i+4..i+7 as 16-bit channels, packed to bytes in pixel order.
+        const __m256i a16 = mixDown4(top, bottom, i, weights), b16 = mixDown4(top, bottom, i + 4, weights);
+        __m256i src = _mm256_packus_epi16(a16, b16);
+        src = _mm256_permute4x64_epi64(src, _MM_SHUFFLE(3, 1, 2, 0));
+        if constexpr (tinted) {
+            const __m256i pE = mulRound8(_mm256_and_si256(src, even), tintE);
+            const __m256i pO = mulRound8(_mm256_and_si256(_mm256_srli_epi32(src, 8), even), tintO);
+            src = _mm256_or_si256(pE, _mm256_slli_epi32(pO, 8));
+        }
+        put8<op>(src, reinterpret_cast<__m256i*>(d + i), i >= coverFrom && i + 8 <= coverTo);
+    }
+    for (; i < n; ++i) {
+        uint32_t px = 0;
+        for (int k = 0; k < 4; ++k) {
+            const uint32_t tc = uint32_t(top[i] >> (16 * k)) & 0xffff, bc = uint32_t(bottom[i] >> (16 * k)) & 0xffff;
+            px |= ((tc * wt + bc * wb) >> 14) << (8 * k);
+        }
+        blendInto<op, tinted>(px, tint, d[i]);
+    }
+}
+#endif
+}  // namespace
+
+void ColumnMix::clear() {
+    mixed_.clear();
+    mixed_.shrink_to_fit();
+    rows_ = n_ = 0;
+}
+
+bool ColumnMix::build(const Sampler& s, const pixman_transform_t& pt, int x0, int x1) {
+    const int64_t a = pt.matrix[0][0], c = pt.matrix[0][1], tx = pt.matrix[0][2], b = pt.matrix[1][0];
+    if (b != 0 || c != 0 || x1 <= x0 || s.w <= 0 || s.h <= 0) return false;
+    if (size_t(x1 - x0) * size_t(s.h) > kMaxMixedTexels) return false;
+    rows_ = s.h, x0_ = x0, n_ = x1 - x0;
+    mixed_.resize(size_t(rows_) * n_);
+    // The columns' sample points, exactly as pixman walks a row from its first pixel.
+    const int64_t X = (int64_t(x0) << 16) + 0x8000;
+    int64_t u = (a * X + tx * 65536 + 0x8000) >> 16;
+    std::vector<int> col(n_);
+    std::vector<uint32_t> wr(n_);
+    inFrom_ = n_, inTo_ = 0;
+    for (int i = 0; i < n_; ++i, u += a) {
+        const int64_t su = u - 0x8000;
+        col[i] = static_cast<int>(su >> 16);
+        wr[i] = static_cast<uint32_t>(su >> 9) & 0x7f;
+        const bool inside = col[i] >= 0 && (wr[i] == 0 ? col[i] < s.w : col[i] + 1 < s.w);
+        if (inside) inFrom_ = std::min(inFrom_, i), inTo_ = i + 1;
+    }
+    opaque_ = s.opaque || s.fill == 0xff000000u;
+    for (int r = 0; r < rows_; ++r) {
+        const uint32_t* row = s.bits + static_cast<size_t>(r) * s.stride;
+        uint64_t* out = mixed_.data() + static_cast<size_t>(r) * n_;
+        for (int i = 0; i < n_; ++i) {
+            // Each channel left·(128 − wx) + right·wx: at most 255·128, no carry between them.
+            out[i] = channels(row, col[i], s.w, s.fill) * (128 - wr[i]) + channels(row, col[i] + 1, s.w, s.fill) * wr[i];
+        }
+    }
+    return true;
+}
+
+void ColumnMix::blend(const pixman_transform_t& pt, uint32_t tint, Op op, uint32_t* dst, int dstStride, int y0,
+                      int y1) const {
+#if defined(TW_X86)
+    if (n_ == 0 || !available(Kernel::Avx2)) return;
+    const int64_t d = pt.matrix[1][1], ty = pt.matrix[1][2];
+    const bool tinted = tint != 0xffffffffu;
+    for (int y = y0; y < y1; ++y) {
+        const int64_t Y = (int64_t(y) << 16) + 0x8000;
+        const int64_t sv = ((d * Y + ty * 65536 + 0x8000) >> 16) - 0x8000;
+        const int iy = static_cast<int>(sv >> 16);
+        const uint32_t wy = static_cast<uint32_t>(sv >> 9) & 0x7f;
+        const bool hasTop = iy >= 0 && iy < rows_, hasBottom = iy + 1 >= 0 && iy + 1 < rows_;
+        if (!hasTop && !hasBottom) continue;
+        const uint32_t wt = hasTop ? 128 - wy : 0, wb = hasBottom ? wy : 0;
+        const uint64_t* top = mixed_.data() + static_cast<size_t>(hasTop ? iy : iy + 1) * n_;
+        const uint64_t* bottom = mixed_.data() + static_cast<size_t>(hasBottom ? iy + 1 : iy) * n_;
+        // Opaque texels mixed in full weights inside the picture come out opaque.
+        const bool covers = opaque_ && !tinted && wt + wb == 128;
+        const int coverFrom = covers ? inFrom_ : n_, coverTo = covers ? inTo_ : 0;
+        uint32_t* row = dst + static_cast<size_t>(y) * dstStride + x0_;
+        switch (op) {
+            case Op::Add:
+                tinted ? mixedRowAvx2<Op::Add, true>(top, bottom, wt, wb, tint, coverFrom, coverTo, row, n_)
+                       : mixedRowAvx2<Op::Add, false>(top, bottom, wt, wb, tint, coverFrom, coverTo, row, n_);
+                break;
+            case Op::Over:
+                tinted ? mixedRowAvx2<Op::Over, true>(top, bottom, wt, wb, tint, coverFrom, coverTo, row, n_)
+                       : mixedRowAvx2<Op::Over, false>(top, bottom, wt, wb, tint, coverFrom, coverTo, row, n_);
+                break;
+            case Op::OutReverse:
+                tinted ? mixedRowAvx2<Op::OutReverse, true>(top, bottom, wt, wb, tint, coverFrom, coverTo, row, n_)
+                       : mixedRowAvx2<Op::OutReverse, false>(top, bottom, wt, wb, tint, coverFrom, coverTo, row, n_);
+                break;
+        }
+    }
+#else
+    (void)pt, (void)tint, (void)op, (void)dst, (void)dstStride, (void)y0, (void)y1;
+#endif
 }
 
 }  // namespace tw::filtered

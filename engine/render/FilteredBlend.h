@@ -10,7 +10,9 @@
 // (picked at run time where the processor has it). The mesh spans follow the same pick.
 #include <pixman.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace tw::filtered {
 
@@ -50,5 +52,31 @@ void blend(const Sampler& s, const pixman_transform_t& toTexture, uint32_t tint,
 // drawing nothing, for any other mapping.
 bool blendStretchedRows(const Sampler& s, const pixman_transform_t& toTexture, uint32_t tint, Op op, uint32_t* dst,
                         int dstStride, int x0, int y0, int x1, int y1);
+// One texel a pixel in x, on whole texels: each target pixel reads one texel column.
+bool landsOnWholeColumns(const pixman_transform_t& toTexture);
+
+// A picture's texel rows already mixed across for one column mapping (any x scale and
+// shift, no turn), so that while that mapping holds (the host's squeeze animates only in
+// y) each frame only mixes two of these rows per target row, with the same bits as
+// blend(). Each mixed texel keeps its four channels unrounded, 16 bits each.
+class ColumnMix {
+public:
+    // Mixes every row of `s` for target columns [x0, x1) as `toTexture` maps them; false
+    // (nothing kept) for a mapping that turns, or a picture too large to mix.
+    bool build(const Sampler& s, const pixman_transform_t& toTexture, int x0, int x1);
+    // Target rows [y0, y1) over the columns built, the rows chosen and weighed by the y
+    // part of `toTexture` (which must map x as the built one did).
+    void blend(const pixman_transform_t& toTexture, uint32_t tint, Op op, uint32_t* dst, int dstStride, int y0,
+               int y1) const;
+    size_t bytes() const { return mixed_.size() * sizeof(uint64_t); }
+    void clear();
+
+private:
+    std::vector<uint64_t> mixed_;
+    int rows_ = 0, x0_ = 0, n_ = 0;
+    // Columns whose two texels are both inside the picture, in built-column indices.
+    int inFrom_ = 0, inTo_ = 0;
+    bool opaque_ = false;
+};
 
 }  // namespace tw::filtered

@@ -300,6 +300,7 @@ bool PixmanRenderer::planQuad(const Quad& q, QuadPlan& p) const {
 }
 
 void PixmanRenderer::drawQuad(const Quad& q) {
+    if (q.texture && q.texture->isWrapping()) q.texture->settle();
     QuadPlan p;
     if (!planQuad(q, p)) return;
     RenderTarget& t = currentTarget();
@@ -361,8 +362,9 @@ void PixmanRenderer::drawQuad(const Quad& q) {
         pixman_image_set_transform(src, &pt);
         pixman_image_set_filter(src, p.exact ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
         // A picture filtered the same way as last frame is copied from its resampling.
-        if (!p.exact && !tex.isWrapping()) {
-            ResampleCache::Key key;
+        const bool keepable = !p.exact && !tex.isWrapping();
+        ResampleCache::Key key;
+        if (keepable) {
             key.texture = tex.serial();
             key.vx0 = p.vx0, key.vy0 = p.vy0, key.vx1 = p.vx1, key.vy1 = p.vy1;
             const Xf& m = p.snapped;
@@ -375,19 +377,29 @@ void PixmanRenderer::drawQuad(const Quad& q) {
                 fromCache = true;
             }
         }
-        // Stretched only in y (the host's squeeze while it animates): two texel rows
-        // mixed per target row, the same bits for far less work.
         if (!fromCache && known && !p.exact) {
             filtered::Sampler sampler;
             if (!samplerFor(tex, p, sampler)) return;
-            if (filtered::blendStretchedRows(sampler, pt, tintOf(q), filteredOp(op), t.pixels(), t.strideBytes() / 4,
-                                             x0, y0, x1, y1))
-                return;
+            const uint32_t tint = tintOf(q);
+            const filtered::Op fop = filteredOp(op);
+            uint32_t* pixels = t.pixels();
+            const int stride = t.strideBytes() / 4;
+            // Only y changes from frame to frame (the squeeze animating): the picture's rows
+            // stay mixed across, and each frame mixes two of them per target row. (Columns
+            // on whole texels need no mixing across: their texels are read as they are.)
+            if (keepable && filtered::best() == filtered::Kernel::Avx2 && !filtered::landsOnWholeColumns(pt))
+                if (const filtered::ColumnMix* mix = resampled_.findColumns(key, sampler, pt)) {
+                    mix->blend(pt, tint, fop, pixels, stride, y0, y1);
+                    return;
+                }
+            // Stretched only in y: two texel rows mixed per target row, the same bits for
+            // far less work.
+            if (filtered::blendStretchedRows(sampler, pt, tint, fop, pixels, stride, x0, y0, x1, y1)) return;
             // Any other scale or turn: the one-pass filtered blend gives pixman's bits
             // without its general bilinear path, which costs several times as much. (A
             // batch never gets here: drawQuads hands such quads to the blend itself.)
             run_.clear();
-            run_.push_back({sampler, pt, tintOf(q), filteredOp(op), x0, y0, x1, y1});
+            run_.push_back({sampler, pt, tint, fop, x0, y0, x1, y1});
             drawFiltered(run_, t);
             run_.clear();
             return;
@@ -454,7 +466,7 @@ void PixmanRenderer::drawFiltered(const std::vector<FilteredQuad>& run, RenderTa
     };
     // Worth sharing out only when there is much to draw (a dense burst); the bands are
     // cut where each holds about the same number of pixels.
-    constexpr double kBandedPixels = 60000;
+    constexpr double kBandedPixels = 200000;
     RowBands& bands = RowBands::instance();
     double area = 0;
     for (const FilteredQuad& f : run) area += double(f.x1 - f.x0) * (f.y1 - f.y0);
@@ -482,6 +494,10 @@ void PixmanRenderer::drawFiltered(const std::vector<FilteredQuad>& run, RenderTa
 
 void PixmanRenderer::drawQuads(const Quad* quads, size_t count) {
     if (!quads) return;
+    // Owed render-texture pixels are made first: making them draws, and the runs below
+    // must not be drawn into meanwhile.
+    for (size_t i = 0; i < count; ++i)
+        if (quads[i].texture && quads[i].texture->isWrapping()) quads[i].texture->settle();
     RenderTarget& t = currentTarget();
     // Runs of quads for the filtered blend, each drawn before the quad that ends it.
     run_.clear();

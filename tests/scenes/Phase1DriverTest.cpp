@@ -3,6 +3,7 @@
 // tick-off pad. Each stop's dump is checked for the state, the flags and the sounds, and
 // the screenshots for what the child sees through the glass and around it.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "shell/GameApplication.h"
@@ -14,37 +15,7 @@ namespace {
 
 class Phase1DriverTest : public DriverTest {
 protected:
-    DriverRun playGame(const std::string& script) {
-        DriverRun run;
-        std::istringstream in(script);
-        std::ostringstream out, err;
-        {
-            std::unique_ptr<Application> app = createGameApplication();
-            run.code = runDriver(options_, *app, in, out, err);
-            Director::reset();
-        }
-        run.out = out.str();
-        run.err = err.str();
-        std::istringstream lines(run.out);
-        std::string line;
-        while (std::getline(lines, line)) {
-            json_error_t e;
-            if (json_t* j = json_loads(line.c_str(), 0, &e)) run.dumps.emplace_back(j);
-        }
-        return run;
-    }
-    std::string script() const {
-        std::string s = readFile(std::filesystem::path(TW_SOURCE_DIR) / "tests/scenes/scripts/phase1_play.txt");
-        const std::string mark = "PHASE1_DIR";
-        for (size_t at = s.find(mark); at != std::string::npos; at = s.find(mark, at)) s.replace(at, mark.size(), dir_.string());
-        return s;
-    }
-    DecodedImage shot(const char* name) const {
-        DecodedImage image;
-        std::string error;
-        EXPECT_TRUE(decodePng(readFile(dir_ / name), image, error)) << name << ": " << error;
-        return image;
-    }
+    std::string script() const { return sourceScript("tests/scenes/scripts/phase1_play.txt", "PHASE1_DIR"); }
 };
 
 std::vector<long long> ints(json_t* array) {
@@ -141,6 +112,37 @@ TEST_F(Phase1DriverTest, APlayFromPhaseSelectionThroughEveryToolToTheTickOffPad)
     const float wallX = 20, wallY = 600;  // bare wall, far from the glass
     EXPECT_LT(brightness(pixelAt(glass, wallX, wallY)), brightness(pixelAt(opening, wallX, wallY))) << "dimmed around the glass";
     EXPECT_EQ(pixelAt(end, wallX, wallY), pixelAt(opening, wallX, wallY)) << "the plain scene once the glass is gone";
+}
+
+// The same seed plays the same game, dump for dump; the thorns' delays follow the seed.
+TEST_F(Phase1DriverTest, TheSameSeedPlaysTheSameGame) {
+    options_.assetsDir = TW_ASSET_DIR;
+    options_.language = "en";
+    std::string opening = script();
+    opening = opening.substr(0, opening.find("# 1:")) + "quit\n";
+    std::vector<std::vector<long long>> delays;
+    std::string first;
+    for (long seed : {11L, 11L, 12L, 13L}) {
+        options_.seed = seed;
+        DriverRun run = playGame(opening);
+        ASSERT_EQ(run.code, 0) << run.err;
+        ASSERT_EQ(run.dumps.size(), 1u);
+        // What the scene is and holds (the log has process-wide one-time notes).
+        std::string picture;
+        for (const char* part : {"state", "nodes", "globals", "time"}) {
+            char* text = json_dumps(field(run.dumps[0].get(), part), JSON_COMPACT | JSON_ENCODE_ANY);
+            picture += text ? text : "";
+            std::free(text);
+        }
+        if (first.empty()) {
+            first = picture;
+        } else if (seed == 11) {
+            EXPECT_EQ(picture, first);
+        }
+        delays.push_back(ints(field(field(run.dumps[0].get(), "state"), "thorn_delays")));
+        for (long long d : delays.back()) EXPECT_TRUE(d >= 2 && d <= 4) << d;
+    }
+    EXPECT_TRUE(delays[2] != delays[0] || delays[3] != delays[0]) << "other seeds, other delays";
 }
 
 }  // namespace

@@ -76,7 +76,28 @@ TEST_F(ResampleCacheTest, AKeptPictureGivesThePixelsOfFilteringAfresh) {
     }
 }
 
-TEST_F(ResampleCacheTest, APictureNotDrawnInTheLastFrameIsLetGo) {
+TEST_F(ResampleCacheTest, ASqueezeAnimatingGivesThePixelsOfFilteringAfresh) {
+    Node* layer = squeezedScreen();
+    ResampleCache& cache = renderer().resampleCache();
+    auto squeezeAt = [&](int frame) { layer->setScaleY(0.99f - 0.012f * frame); };
+    cache.setEnabled(false);
+    std::vector<std::vector<uint32_t>> fresh;
+    for (int i = 0; i < 6; ++i) {
+        squeezeAt(i);
+        draw();
+        fresh.push_back(pixels());
+    }
+    cache.setEnabled(true);
+    for (int i = 0; i < 6; ++i) {
+        squeezeAt(i);
+        draw();
+        EXPECT_TRUE(pixels() == fresh[i]) << "frame " << i << " differs from filtering afresh";
+    }
+    // Only y changed: the pictures whose columns need mixing across kept their mixes.
+    EXPECT_GT(cache.entries(), 0u);
+}
+
+TEST_F(ResampleCacheTest, WhatIsNotDrawnForAFewFramesIsLetGo) {
     Node* layer = squeezedScreen();
     ResampleCache& cache = renderer().resampleCache();
     draw();
@@ -84,12 +105,20 @@ TEST_F(ResampleCacheTest, APictureNotDrawnInTheLastFrameIsLetGo) {
     // The spinner stands still here: three pictures kept.
     EXPECT_EQ(cache.entries(), 3u);
     EXPECT_GT(cache.bytes(), 0u);
-    // The squeeze animates: every picture lands differently each frame.
-    layer->setScaleY(0.95f);
-    draw();
-    EXPECT_EQ(cache.entries(), 3u);  // still those of the frame before
-    layer->setScaleY(0.97f);
-    draw();
+    // The squeeze animates: every picture lands differently in y each frame, so the
+    // resampled pictures go after a few frames; where the columns need mixing across
+    // (pictures not on whole texels in x) those mixes stay.
+    for (int i = 0; i < 8; ++i) {
+        layer->setScaleY(0.92f + 0.01f * i);
+        draw();
+    }
+    const size_t mixes = cache.entries();
+    EXPECT_LE(mixes, 3u);
+    // Now x changes too: nothing repeats, and everything goes.
+    for (int i = 0; i < 8; ++i) {
+        layer->setScaleX(0.9f + 0.01f * i);
+        draw();
+    }
     EXPECT_EQ(cache.entries(), 0u);
     EXPECT_EQ(cache.bytes(), 0u);
 }
