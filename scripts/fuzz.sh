@@ -15,7 +15,7 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(plist png settings bridge squeeze script)
 jobs="${TW_JOBS:-$(nproc)}"
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh fuzz
 
 # The asset pack the seeds come from, from the plain build.
 if [ ! -d build/assets ]; then bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -- assets; fi

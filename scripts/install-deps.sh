@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the asset generator and the tests need.
+# Installs the Debian packages the build, the asset generator and the tests need;
+# `install-deps.sh fuzz` adds clang and its fuzzer runtime (scripts/fuzz.sh).
 # Idempotent: asks apt only for what is missing, and runs `apt-get update` at most once.
 set -euo pipefail
 
@@ -15,6 +16,9 @@ PACKAGES=(
   xvfb xauth
   default-jdk-headless
 )
+if [ "${1:-}" = fuzz ]; then
+  PACKAGES+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
