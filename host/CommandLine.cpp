@@ -35,7 +35,8 @@ const char* commandLineUsage() {
            "  --language CODE     the language the game is told (default: the locale's)\n"
            "  --settings FILE     the stored-settings file\n"
            "  --analytics URL     analytics collection endpoint (default: none, nothing is sent)\n"
-           "  --property-id ID    analytics property id\n";
+           "  --property-id ID    analytics property id\n"
+           "  --record FILE       (window) write what is played as a driver script that replays headless\n";
 }
 
 CommandLineResult parseCommandLine(const std::vector<std::string>& args, HostOptions& options,
@@ -56,7 +57,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args, HostOpt
             hasValue = true;
         }
         static const char* const kWithValue[] = {"--script",   "--assets",   "--frame",     "--seed",
-                                                 "--language", "--settings", "--analytics", "--property-id"};
+                                                 "--language", "--settings", "--analytics", "--property-id",
+                                                 "--record"};
         bool known = false;
         for (const char* k : kWithValue) known = known || name == k;
         if (!known) {
@@ -94,6 +96,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args, HostOpt
             options.analyticsUrl = value;
         } else if (name == "--property-id") {
             options.propertyId = value;
+        } else if (name == "--record") {
+            options.recordPath = value;
         }
     }
     if (options.headless && options.scriptPath.empty()) {
@@ -102,6 +106,10 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args, HostOpt
     }
     // A script only makes sense headless: asking for one says so.
     if (!options.scriptPath.empty()) options.headless = true;
+    if (options.headless && !options.recordPath.empty()) {
+        error = "--record is for the window: a headless run already plays a script";
+        return CommandLineResult::Error;
+    }
     return CommandLineResult::Run;
 }
 

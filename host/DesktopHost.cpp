@@ -3,7 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -22,12 +25,21 @@
 #include "engine/audio/recording/RecordingAudioPlayer.h"
 #include "engine/audio/sdl/SdlAudioPlayer.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/Clock.h"
+#include "engine/base/EventLog.h"
+#include "engine/base/FloatClip.h"
 #include "engine/base/Log.h"
 #include "engine/input/KeypadDispatcher.h"
 #include "engine/input/TouchDispatcher.h"
+#include "engine/platform/HostBridge.h"
 #include "engine/platform/MessageBox.h"
+#include "engine/platform/TaskQueue.h"
 #include "engine/render/PixmanRenderer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "host/Driver.h"
+#include "host/Dump.h"
 #include "host/HostSetup.h"
 
 namespace tw {
@@ -56,6 +68,206 @@ void fromHostThread(void (*call)()) {
     }
 }
 
+// While recording, every frame is exactly this much game time, as headless.
+constexpr double kRecordedFrame = 1.0 / 60;
+
+// Set while the window's own side works (the sounding half of the recording player, the
+// window opening and presenting): what it logs, which the headless driver has no
+// counterpart of, is no event of the recording.
+thread_local bool tWindowSide = false;
+struct WindowSide {
+    WindowSide() { tWindowSide = true; }
+    ~WindowSide() { tWindowSide = false; }
+};
+
+// While recording: the sound device plays, and a recording player beside it keeps the
+// state the game asks about and writes the "sound" events, exactly as the headless
+// driver's player does, so that what the game decides and what the dumps say is the
+// same in the window and in the replay.
+class TeeAudioPlayer : public AudioPlayer {
+public:
+    TeeAudioPlayer(std::unique_ptr<AudioPlayer> sound, const std::string& assets) : sound_(std::move(sound)) {
+        if (!assets.empty()) rec_.setAssetRoot(assets);
+    }
+    EffectId playEffect(const std::string& file, bool loop) override {
+        EffectId id = rec_.playEffect(file, loop);
+        ids_[id] = side()->playEffect(file, loop);
+        return id;
+    }
+    void stopEffect(EffectId id) override {
+        side()->stopEffect(mapped(id));
+        rec_.stopEffect(id);
+        ids_.erase(id);
+    }
+    void stopAllEffects() override {
+        side()->stopAllEffects();
+        rec_.stopAllEffects();
+        ids_.clear();
+    }
+    void pauseEffect(EffectId id) override {
+        side()->pauseEffect(mapped(id));
+        rec_.pauseEffect(id);
+    }
+    void resumeEffect(EffectId id) override {
+        side()->resumeEffect(mapped(id));
+        rec_.resumeEffect(id);
+    }
+    void pauseAllEffects() override {
+        side()->pauseAllEffects();
+        rec_.pauseAllEffects();
+    }
+    void resumeAllEffects() override {
+        side()->resumeAllEffects();
+        rec_.resumeAllEffects();
+    }
+    void preloadEffect(const std::string& f) override {
+        side()->preloadEffect(f);
+        rec_.preloadEffect(f);
+    }
+    void unloadEffect(const std::string& f) override {
+        side()->unloadEffect(f);
+        rec_.unloadEffect(f);
+    }
+    void setEffectsVolume(float v) override {
+        side()->setEffectsVolume(v);
+        rec_.setEffectsVolume(v);
+    }
+    float effectsVolume() const override { return rec_.effectsVolume();
+    }
+    std::vector<EffectId> liveEffects() const override { return rec_.liveEffects();
+    }
+    void playMusic(const std::string& f, bool loop) override {
+        side()->playMusic(f, loop);
+        rec_.playMusic(f, loop);
+    }
+    void stopMusic(bool release) override {
+        side()->stopMusic(release);
+        rec_.stopMusic(release);
+    }
+    void pauseMusic() override {
+        side()->pauseMusic();
+        rec_.pauseMusic();
+    }
+    void resumeMusic() override {
+        side()->resumeMusic();
+        rec_.resumeMusic();
+    }
+    void rewindMusic() override {
+        side()->rewindMusic();
+        rec_.rewindMusic();
+    }
+    void preloadMusic(const std::string& f) override {
+        side()->preloadMusic(f);
+        rec_.preloadMusic(f);
+    }
+    bool isMusicPlaying() const override { return rec_.isMusicPlaying();
+    }
+    bool willPlayMusic() const override { return rec_.willPlayMusic();
+    }
+    void setMusicVolume(float v) override {
+        side()->setMusicVolume(v);
+        rec_.setMusicVolume(v);
+    }
+    float musicVolume() const override { return rec_.musicVolume();
+    }
+    std::string musicFile() const override { return rec_.musicFile();
+    }
+    bool musicLoops() const override { return rec_.musicLoops();
+    }
+
+private:
+    // The sounding player, with its log lines kept out of the events for one call.
+    struct Side {
+        AudioPlayer& p;
+        WindowSide mark;
+        Side(AudioPlayer& player) : p(player) {}
+        AudioPlayer* operator->() { return &p; }
+    };
+    Side side() { return Side(*sound_);
+    }
+    EffectId mapped(EffectId id) const {
+        auto it = ids_.find(id);
+        return it == ids_.end() ? kNoEffect : it->second;
+    }
+    std::unique_ptr<AudioPlayer> sound_;
+    RecordingAudioPlayer rec_;
+    std::map<EffectId, EffectId> ids_;
+};
+
+// What the player does in the window, written as a driver script with its timing: the
+// frames between events, touches in design units that land on exactly the same view
+// pixels, the keys and host calls. F9 writes a "dump" line and the window's own dump to
+// FILE.dumps, and one more is written when the window closes: a headless replay of the
+// script prints exactly those dumps.
+class Recorder {
+public:
+    bool open(const HostOptions& o, long seed, std::ostream& err) {
+        path_ = o.recordPath;
+        script_.open(path_, std::ios::trunc);
+        dumps_.open(path_ + ".dumps", std::ios::trunc);
+        if (!script_ || !dumps_) {
+            err << "tumblewick: the recording " << path_ << " cannot be written\n";
+            return false;
+        }
+        // The replay starts from the settings as they are now.
+        std::string settings = path_ + ".settings.xml";
+        std::error_code ec;
+        std::filesystem::remove(settings, ec);
+        if (!o.settingsFile.empty() && std::filesystem::exists(o.settingsFile, ec))
+            std::filesystem::copy_file(o.settingsFile, settings, ec);
+        char frame[64];
+        std::snprintf(frame, sizeof frame, "%dx%d", static_cast<int>(o.frame.width), static_cast<int>(o.frame.height));
+        script_ << "# Recorded in the window. Replay with (on a fresh copy of " << settings << " when there is one):\n"
+                << "# tumblewick --headless --seed " << seed << " --frame " << frame
+                << (o.assetsDir.empty() ? "" : " --assets " + o.assetsDir)
+                << (o.language.empty() ? "" : " --language " + o.language) << " --settings COPY --script " << path_
+                << "\n";
+        script_.flush();
+        return true;
+    }
+    void frame() {
+        ++pending_;
+        ++frames_;
+    }
+    void line(const std::string& l) {
+        if (pending_ > 0) script_ << "frames " << pending_ << '\n';
+        pending_ = 0;
+        script_ << l << '\n';
+        script_.flush();
+    }
+    // Writes the touch; returns the view points the script's line lands on.
+    std::vector<Vec2> touches(TouchPhase phase, const std::vector<int>& ids, const std::vector<Vec2>& view) {
+        static const char* const kPhase[] = {"began", "moved", "ended", "cancelled"};
+        std::string l = std::string("touch ") + kPhase[static_cast<int>(phase)];
+        std::vector<Vec2> landed;
+        for (size_t i = 0; i < ids.size() && i < view.size(); ++i) {
+            const Vec2 d = viewToDesign(view[i]);
+            char buf[96];
+            std::snprintf(buf, sizeof buf, " %d %.9g %.9g", ids[i], d.x, d.y);
+            l += buf;
+            landed.push_back(designToView(d));
+        }
+        line(l);
+        return landed;
+    }
+    Vec2 touch(TouchPhase phase, int id, Vec2 view) { return touches(phase, {id}, {view}).front(); }
+    void dump() {
+        line("dump");
+        dumps_ << makeDump(Clock::now(), frames_, EventLog::instance().take()) << '\n';
+        dumps_.flush();
+    }
+    void close() {
+        dump();
+        line("quit");
+    }
+
+private:
+    std::string path_;
+    std::ofstream script_, dumps_;
+    long pending_ = 0;
+    uint64_t frames_ = 0;
+};
+
 // The layer the running screen squeezes: mid-transition, the incoming screen's.
 const Node* squeezedLayer() {
     Scene* scene = Director::instance().runningScene();
@@ -66,7 +278,7 @@ const Node* squeezedLayer() {
 
 class DesktopWindow {
 public:
-    DesktopWindow(Application& app, PixmanRenderer& frame) : app_(app), frame_(frame) {}
+    DesktopWindow(Application& app, PixmanRenderer& frame, Recorder* rec) : app_(app), frame_(frame), rec_(rec) {}
     ~DesktopWindow();
     bool open(Size frame, std::ostream& err);
     bool softwareGl() const;
@@ -89,6 +301,7 @@ private:
 
     Application& app_;
     PixmanRenderer& frame_;
+    Recorder* rec_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
@@ -177,14 +390,18 @@ void DesktopWindow::showMessageBoxes() {
 }
 
 void DesktopWindow::touch(TouchPhase phase, int id, float x, float y) {
-    Director::instance().touchDispatcher().handleTouches(phase, {id}, {Vec2{x, y}});
+    Vec2 at{x, y};
+    // Recording, the game gets the point as the script will give it back: not every
+    // float of a finger's position is one a design point lands on.
+    if (rec_) at = rec_->touch(phase, id, at);
+    Director::instance().touchDispatcher().handleTouches(phase, {id}, {at});
 }
 
 void DesktopWindow::fingerTouch(TouchPhase phase, const SDL_TouchFingerEvent& f) {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     float x = 0, y = 0;
-    SDL_RenderWindowToLogical(renderer_, static_cast<int>(f.x * w), static_cast<int>(f.y * h), &x, &y);
+    SDL_RenderWindowToLogical(renderer_, clipInt(f.x * w), clipInt(f.y * h), &x, &y);
     int id;
     if (phase == TouchPhase::Began) {
         if (fingers_.count(f.fingerId)) return;
@@ -213,9 +430,14 @@ void DesktopWindow::wheelPinch(float factor) {
     const Vec2 to{a.x + 2 * kPinchHalfGap * factor, y};
     TouchDispatcher& touches = Director::instance().touchDispatcher();
     const std::vector<int> ids{kPinchFingers, kPinchFingers + 1};
-    touches.handleTouches(TouchPhase::Began, ids, {a, from});
-    touches.handleTouches(TouchPhase::Moved, ids, {a, to});
-    touches.handleTouches(TouchPhase::Ended, ids, {a, to});
+    // Recording, each event is written and the game gets its points as the script gives them.
+    auto send = [&](TouchPhase phase, std::vector<Vec2> at) {
+        if (rec_) at = rec_->touches(phase, ids, at);
+        touches.handleTouches(phase, ids, at);
+    };
+    send(TouchPhase::Began, {a, from});
+    send(TouchPhase::Moved, {a, to});
+    send(TouchPhase::Ended, {a, to});
 }
 
 // Nobody is left holding a finger the window will not report the end of.
@@ -273,18 +495,23 @@ void DesktopWindow::handle(const SDL_Event& e) {
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
             if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
-                e.key.keysym.sym == SDLK_AC_BACK)
+                e.key.keysym.sym == SDLK_AC_BACK) {
+                if (rec_) rec_->line("key back");
                 Director::instance().keypadDispatcher().dispatchBackKey();
-            else
+            } else if (e.key.keysym.sym == SDLK_F9 && rec_) {
+                rec_->dump();
+            } else
                 hostKey(e.key.keysym.sym);
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !background_) {
                 cancelAll();
                 background_ = true;
+                if (rec_) rec_->line("host pause");
                 app_.applicationDidEnterBackground();
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && background_) {
                 background_ = false;
+                if (rec_) rec_->line("host resume");
                 app_.applicationWillEnterForeground();
             } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 // The window system lost what was shown: show the frame again.
@@ -297,6 +524,15 @@ void DesktopWindow::handle(const SDL_Event& e) {
 }
 
 void DesktopWindow::hostKey(SDL_Keycode key) {
+    if (rec_) {
+        switch (key) {
+        case SDLK_F5: rec_->line("host scale 90"); break;
+        case SDLK_F6: rec_->line("host scale 99"); break;
+        case SDLK_F7: rec_->line("host ad-available"); break;
+        case SDLK_F8: rec_->line("host video-shown"); break;
+        default: break;
+        }
+    }
     switch (key) {
     case SDLK_F5: fromHostThread([] { HostHooks::instance().scaleView("90"); }); break;
     case SDLK_F6: fromHostThread([] { HostHooks::instance().scaleView("99"); }); break;
@@ -330,6 +566,7 @@ void DesktopWindow::drawBanner() {
 }
 
 void DesktopWindow::present() {
+    WindowSide mark;
     pixman_image_t* img = frame_.frameImage();
     if (!img) return;
     int w = pixman_image_get_width(img), h = pixman_image_get_height(img);
@@ -363,10 +600,29 @@ void DesktopWindow::run() {
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     auto seconds = [freq] { return static_cast<double>(SDL_GetPerformanceCounter()) / freq; };
     double last = seconds();
+    double due = last;
     while (!quit_) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
         if (quit_) break;
+        if (rec_) {
+            // Exactly 1/60 s of game time a frame, paced by the clock; behind it, the
+            // game slows down rather than taking longer steps.
+            const double now = seconds();
+            if (now < due) {
+                SDL_Delay(static_cast<Uint32>((due - now) * 1000));
+                continue;
+            }
+            due = std::max(due + kRecordedFrame, now - kMaxFrameTime);
+            director.mainLoop(kRecordedFrame);
+            rec_->frame();
+            if (director.compositedFrames() != presented_ || exposed_) {
+                presented_ = director.compositedFrames();
+                exposed_ = false;
+                present();
+            }
+            continue;
+        }
         double interval = std::max(0.001, director.animationInterval());
         double now = seconds();
         double dt = now - last;
@@ -408,9 +664,39 @@ int runDesktop(const HostOptions& options, Application& app, std::ostream& err) 
     }
     int code = 0;
     {
-        srand48(options.seed ? *options.seed : static_cast<long>(std::time(nullptr)));
+        const long seed = options.seed ? *options.seed : static_cast<long>(std::time(nullptr));
+        std::unique_ptr<Recorder> recorder;
+        int sink = -1;
+        auto& events = EventLog::instance();
+        const bool eventsWere = events.enabled();
+        if (!options.recordPath.empty()) {
+            recorder = std::make_unique<Recorder>();
+            if (!recorder->open(options, seed, err)) {
+                SDL_Quit();
+                return 2;
+            }
+            // From here on as the headless driver starts a run, so that the replay
+            // starts from the same state and its dumps say the same.
+            std::unique_ptr<AudioPlayer> sound = SdlAudioPlayer::create(options.assetsDir);
+            if (!sound) sound = std::make_unique<RecordingAudioPlayer>();
+            Director::reset();
+            SpriteFrameCache::purge();
+            TextureCache::purge();
+            HostBridge::instance().clear();
+            Clock::reset();
+            TaskQueue::instance().clear();
+            events.clear();
+            events.setEnabled(true);
+            sink = addLogSink([](LogPriority, const std::string& text) {
+                if (!tWindowSide) EventLog::instance().record("log", {{"text", text}});
+            });
+            AudioPlayer::setInstance(std::make_unique<TeeAudioPlayer>(std::move(sound), options.assetsDir));
+        }
+        srand48(seed);
         applyHostOptions(options);
-        if (auto sound = SdlAudioPlayer::create(options.assetsDir)) {
+        if (recorder) {
+            // The player is in place already.
+        } else if (auto sound = SdlAudioPlayer::create(options.assetsDir)) {
             AudioPlayer::setInstance(std::move(sound));
         } else {
             logInfo("Sound: no sound device, playing silently");
@@ -423,8 +709,13 @@ int runDesktop(const HostOptions& options, Application& app, std::ostream& err) 
         Director::instance().setRenderer(std::move(frame));
         Director::instance().setSkipsUnchangedFrames(true);
 
-        DesktopWindow window(app, frameRef);
-        if (window.open(options.frame, err)) window.showMessageBoxes();
+        DesktopWindow window(app, frameRef, recorder.get());
+        bool opened;
+        {
+            WindowSide mark;
+            opened = window.open(options.frame, err);
+        }
+        if (opened) window.showMessageBoxes();
         if (!window.ready()) {
             code = kNoDisplayExitCode;
         } else if (!app.run()) {
@@ -433,6 +724,11 @@ int runDesktop(const HostOptions& options, Application& app, std::ostream& err) 
         } else {
             AutoreleasePool::instance().drain();
             window.run();
+            if (recorder) recorder->close();
+        }
+        if (sink >= 0) {
+            removeLogSink(sink);
+            events.setEnabled(eventsWere);
         }
         MessageBox::setPresenter(nullptr);
         // The player is released while SDL is still up.

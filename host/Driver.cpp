@@ -42,10 +42,27 @@ constexpr long kDefaultSeed = 1;
 constexpr float kDesignWidth = 768, kDesignHeight = 1024;
 // The finger that tap and drag use.
 constexpr int kScriptFinger = 0;
+// Limits past which a number is a slip of the keyboard (or a fuzzer), not a scenario:
+// a run of an hour on the simulated clock, a drag of ten thousand moves, a point a
+// thousand screens away. Beyond them a line is bad instead of running without end.
+constexpr double kMaxWaitSeconds = 3600;
+constexpr long kMaxFrames = 216000;
+constexpr long kMaxDragMoves = 10000;
+constexpr double kMaxCoordinate = 1e6;
+constexpr long kMaxTouchId = 2147483647;
+// Longer lines are not read as scripts; what an error echoes is cut to this.
+constexpr size_t kMaxLineBytes = 1 << 20;
+constexpr size_t kShownBytes = 60;
 
 struct BadLine {
     std::string reason;
 };
+
+// A token or line as an error shows it: at most kShownBytes, with how long it was.
+std::string shown(std::string_view s) {
+    if (s.size() <= kShownBytes) return std::string(s);
+    return std::string(s.substr(0, kShownBytes)) + "... (" + std::to_string(s.size()) + " bytes)";
+}
 
 std::string_view trim(std::string_view s) {
     size_t b = s.find_first_not_of(" \t\r\n");
@@ -80,15 +97,30 @@ double number(std::string_view s, const char* what) {
     double v = 0;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v))
-        throw BadLine{std::string(what) + " must be a number, not '" + std::string(s) + "'"};
+        throw BadLine{std::string(what) + " must be a number, not '" + shown(s) + "'"};
     return v;
+}
+
+// A coordinate of the design space: finite, and within reach as a float.
+float coordinate(std::string_view s, const char* what) {
+    double v = number(s, what);
+    if (std::fabs(v) > kMaxCoordinate)
+        throw BadLine{std::string(what) + " is out of range (at most 1e6 either way), not '" + shown(s) + "'"};
+    return static_cast<float>(v);
 }
 
 long integer(std::string_view s, const char* what) {
     long v = 0;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || p != s.data() + s.size())
-        throw BadLine{std::string(what) + " must be an integer, not '" + std::string(s) + "'"};
+        throw BadLine{std::string(what) + " must be an integer, not '" + shown(s) + "'"};
+    return v;
+}
+
+long integerUpTo(std::string_view s, const char* what, long max) {
+    long v = integer(s, what);
+    if (v > max)
+        throw BadLine{std::string(what) + " is past the limit of " + std::to_string(max) + ", not '" + shown(s) + "'"};
     return v;
 }
 
@@ -142,14 +174,10 @@ void Driver::step(long frames) {
 }
 
 void Driver::touch(TouchPhase phase, const std::vector<int>& ids, const std::vector<Vec2>& design) {
-    auto& director = Director::instance();
-    Size win = director.winSize();
     std::vector<Vec2> view;
     view.reserve(design.size());
-    for (Vec2 d : design)
-        view.push_back(
-            director.convertToUI({d.x * win.width / kDesignWidth, d.y * win.height / kDesignHeight}));
-    director.touchDispatcher().handleTouches(phase, ids, view);
+    for (Vec2 d : design) view.push_back(designToView(d));
+    Director::instance().touchDispatcher().handleTouches(phase, ids, view);
 }
 
 void Driver::drag(Vec2 from, Vec2 to, double seconds, long moves) {
@@ -193,7 +221,7 @@ void Driver::host(const std::vector<std::string_view>& t, std::string_view line)
             throw BadLine{"the surface size must be positive pixels"};
         HostHooks::instance().surfaceCreated(static_cast<int>(w), static_cast<int>(h));
     } else {
-        throw BadLine{"unknown host call '" + std::string(what) + "'"};
+        throw BadLine{"unknown host call '" + shown(what) + "'"};
     }
 }
 
@@ -215,10 +243,11 @@ Driver::Next Driver::execute(std::string_view line) {
         expectArgs(t, 1, "wait SECONDS");
         double s = number(t[1], "the wait");
         if (s < 0) throw BadLine{"the wait cannot be negative"};
+        if (s > kMaxWaitSeconds) throw BadLine{"the wait is past the limit of 3600 seconds, not '" + shown(t[1]) + "'"};
         step(std::lround(s * 60));
     } else if (cmd == "frames") {
         expectArgs(t, 1, "frames N");
-        long n = integer(t[1], "the frame count");
+        long n = integerUpTo(t[1], "the frame count", kMaxFrames);
         if (n < 0) throw BadLine{"the frame count cannot be negative"};
         step(n);
     } else if (cmd == "touch") {
@@ -232,33 +261,36 @@ Driver::Next Driver::execute(std::string_view line) {
         const TouchPhase* phase = nullptr;
         for (auto& [name, p] : kPhases)
             if (t[1] == name) phase = &p;
-        if (!phase) throw BadLine{"unknown touch phase '" + std::string(t[1]) + "'"};
+        if (!phase) throw BadLine{"unknown touch phase '" + shown(t[1]) + "'"};
         std::vector<int> ids;
         std::vector<Vec2> points;
         for (size_t i = 2; i < t.size(); i += 3) {
-            ids.push_back(static_cast<int>(integer(t[i], "the touch id")));
-            points.push_back(
-                {static_cast<float>(number(t[i + 1], "x")), static_cast<float>(number(t[i + 2], "y"))});
+            long id = integerUpTo(t[i], "the touch id", kMaxTouchId);
+            if (id < 0) throw BadLine{"the touch id cannot be negative, not '" + shown(t[i]) + "'"};
+            ids.push_back(static_cast<int>(id));
+            points.push_back({coordinate(t[i + 1], "x"), coordinate(t[i + 2], "y")});
         }
         touch(*phase, ids, points);
     } else if (cmd == "tap") {
         expectArgs(t, 2, "tap X Y");
-        Vec2 p{static_cast<float>(number(t[1], "x")), static_cast<float>(number(t[2], "y"))};
+        Vec2 p{coordinate(t[1], "x"), coordinate(t[2], "y")};
         touch(TouchPhase::Began, {kScriptFinger}, {p});
         step(1);
         touch(TouchPhase::Ended, {kScriptFinger}, {p});
     } else if (cmd == "drag") {
         expectArgs(t, 6, "drag X1 Y1 X2 Y2 SECONDS MOVES");
-        Vec2 a{static_cast<float>(number(t[1], "x1")), static_cast<float>(number(t[2], "y1"))};
-        Vec2 b{static_cast<float>(number(t[3], "x2")), static_cast<float>(number(t[4], "y2"))};
+        Vec2 a{coordinate(t[1], "x1"), coordinate(t[2], "y1")};
+        Vec2 b{coordinate(t[3], "x2"), coordinate(t[4], "y2")};
         double s = number(t[5], "the drag duration");
-        long n = integer(t[6], "the number of moves");
+        long n = integerUpTo(t[6], "the number of moves", kMaxDragMoves);
         if (s < 0) throw BadLine{"the drag duration cannot be negative"};
+        if (s > kMaxWaitSeconds)
+            throw BadLine{"the drag duration is past the limit of 3600 seconds, not '" + shown(t[5]) + "'"};
         if (n < 1) throw BadLine{"a drag needs at least one move"};
         drag(a, b, s, n);
     } else if (cmd == "key") {
         expectArgs(t, 1, "key back");
-        if (t[1] != "back") throw BadLine{"unknown key '" + std::string(t[1]) + "' (only 'back')"};
+        if (t[1] != "back") throw BadLine{"unknown key '" + shown(t[1]) + "' (only 'back')"};
         Director::instance().keypadDispatcher().dispatchBackKey();
     } else if (cmd == "host") {
         host(t, line);
@@ -277,7 +309,7 @@ Driver::Next Driver::execute(std::string_view line) {
         expectArgs(t, 0, "quit");
         return Next::Quit;
     } else {
-        throw BadLine{"unknown command '" + std::string(cmd) + "'"};
+        throw BadLine{"unknown command '" + shown(cmd) + "'"};
     }
     return Next::Continue;
 }
@@ -297,20 +329,58 @@ int Driver::run(std::istream& script) {
         if (line.empty() || line.front() == '#') continue;
         Next next;
         try {
+            if (line.size() > kMaxLineBytes) throw BadLine{"the line is longer than 1 MiB"};
             next = execute(line);
         } catch (const BadLine& bad) {
             out_.flush();
-            err_ << "script line " << lineNo_ << ": " << bad.reason << ": " << line << '\n';
+            err_ << "script line " << lineNo_ << ": " << bad.reason << ": " << shown(line) << '\n';
             err_.flush();
             return 2;
         }
         out_.flush();
-        if (next == Next::Quit) break;
+        if (next == Next::Quit) return failed_ ? 1 : 0;
+    }
+    // A script that stops being readable (a device error, a folder) is not a script
+    // played through.
+    if (script.bad()) {
+        out_.flush();
+        err_ << "script line " << lineNo_ + 1 << ": the script could not be read any further\n";
+        err_.flush();
+        return 2;
     }
     return failed_ ? 1 : 0;
 }
 
 }  // namespace
+
+Vec2 designToView(Vec2 d) {
+    auto& director = Director::instance();
+    const Size win = director.winSize();
+    return director.convertToUI({d.x * win.width / kDesignWidth, d.y * win.height / kDesignHeight});
+}
+
+Vec2 viewToDesign(Vec2 view) {
+    auto& director = Director::instance();
+    const Size win = director.winSize();
+    const Vec2 gl = director.convertToGL(view);
+    Vec2 d{static_cast<float>(double(gl.x) * kDesignWidth / win.width),
+           static_cast<float>(double(gl.y) * kDesignHeight / win.height)};
+    // The axes map on their own: each is walked float by float to the one that lands
+    // exactly, nearest first.
+    auto settle = [&](float& v, auto landed, float want) {
+        const float start = v;
+        float up = start, down = start;
+        for (int step = 0; step < 256; ++step) {
+            if (landed(up) == want) return void(v = up);
+            if (landed(down) == want) return void(v = down);
+            up = std::nextafter(up, HUGE_VALF);
+            down = std::nextafter(down, -HUGE_VALF);
+        }
+    };
+    settle(d.x, [&](float x) { return designToView({x, d.y}).x; }, view.x);
+    settle(d.y, [&](float y) { return designToView({d.x, y}).y; }, view.y);
+    return d;
+}
 
 int runDriver(const HostOptions& options, Application& app, std::istream& script, std::ostream& out,
               std::ostream& err) {

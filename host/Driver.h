@@ -21,10 +21,18 @@
 #include <iosfwd>
 
 #include "engine/app/HostOptions.h"
+#include "engine/base/Geometry.h"
 
 namespace tw {
 
 class Application;
+
+// Where a script's point (design units, origin bottom-left) reaches the touch dispatcher:
+// in view pixels of the running director's frame.
+Vec2 designToView(Vec2 design);
+// A script point for a view pixel that designToView takes back to exactly that pixel
+// (a recording replays to the same floats), or the nearest there is.
+Vec2 viewToDesign(Vec2 view);
 
 // Sets up a fresh director, renderer, recording audio player and event log, launches
 // `app`, then plays the script line by line as lines arrive, flushing `out` after each

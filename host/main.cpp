@@ -1,4 +1,5 @@
 // tumblewick: the desktop window, or with --headless the scripted driver.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -34,6 +35,11 @@ int main(int argc, char** argv) {
             if (options.scriptPath == "-") {
                 code = tw::runDriver(options, *app, std::cin, std::cout, std::cerr);
             } else {
+                std::error_code ec;
+                if (std::filesystem::is_directory(options.scriptPath, ec)) {
+                    std::cerr << "tumblewick: the script " << options.scriptPath << " is a folder, not a file\n";
+                    return 2;
+                }
                 std::ifstream script(options.scriptPath);
                 if (!script) {
                     std::cerr << "tumblewick: the script " << options.scriptPath << " cannot be read\n";

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the asset generator and the tests need.
+# Installs the Debian packages the build, the asset generator and the tests need;
+# `install-deps.sh fuzz` adds clang and its fuzzer runtime (scripts/fuzz.sh).
 # Idempotent: asks apt only for what is missing, and runs `apt-get update` at most once.
 set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpixman-1-dev libpng-dev zlib1g-dev libpugixml-dev libjansson-dev
+  libpixman-1-dev libpng-dev zlib1g-dev libpugixml-dev libjansson-dev libexpat1-dev
   libcurl4-openssl-dev
   libsdl2-dev libsdl2-mixer-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
@@ -15,6 +16,9 @@ PACKAGES=(
   xvfb xauth
   default-jdk-headless
 )
+if [ "${1:-}" = fuzz ]; then
+  PACKAGES+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -29,6 +29,9 @@ struct HostOptions {
     // logged, never sent.
     std::string analyticsUrl;
     std::string propertyId;
+    // The desktop window writes what the player does there as a driver script to this
+    // file (empty: no recording).
+    std::string recordPath;
 };
 
 // The options of this process (defaults until the host sets them).

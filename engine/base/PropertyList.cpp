@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -305,7 +306,8 @@ bool twoNumbers(std::string_view s, float& a, float& b) {
     if (comma == std::string::npos || t.find(',', comma + 1) != std::string::npos) return false;
     auto x = numberIn(t.substr(0, comma));
     auto y = numberIn(t.substr(comma + 1));
-    if (!x || !y) return false;
+    // Infinities, NaN and numbers past float's range are no coordinates.
+    if (!x || !y || !(std::fabs(*x) <= 1e38) || !(std::fabs(*y) <= 1e38)) return false;
     a = static_cast<float>(*x);
     b = static_cast<float>(*y);
     return true;

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "engine/base/Log.h"
+#include "engine/base/PropertyList.h"
 
 namespace tw {
 namespace {
@@ -73,11 +74,65 @@ double fromFloat(float v) {
     return static_cast<float>(shortD) == v ? shortD : d;
 }
 
+// True when `s` can stand in the file as it is: well-formed UTF-8 of characters XML 1.0
+// allows, and none that a reader would change (a CR in text becomes LF; tabs and line
+// breaks in an attribute become spaces). Anything else (a control character or stray
+// bytes from a hand-edited file, a NUL from the game) goes in base64 instead, so that
+// the file stays XML a strict reader takes and every byte comes back.
+bool standsAsText(const std::string& s, bool inAttribute) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    while (p < end) {
+        const unsigned c = *p;
+        if (c < 0x80) {
+            if (c < 0x20 && (inAttribute || (c != '\t' && c != '\n'))) return false;
+            ++p;
+            continue;
+        }
+        int more = c >= 0xf0 && c <= 0xf4 ? 3 : c >= 0xe0 ? 2 : c >= 0xc2 && c < 0xe0 ? 1 : -1;
+        if (more < 0 || end - p <= more) return false;
+        uint32_t cp = c & (0x3f >> more);
+        for (int i = 1; i <= more; ++i) {
+            if ((p[i] & 0xc0) != 0x80) return false;
+            cp = (cp << 6) | (p[i] & 0x3f);
+        }
+        // Overlong forms, surrogates, past U+10FFFF, and the two non-characters XML excludes.
+        if ((more == 2 && cp < 0x800) || (more == 3 && (cp < 0x10000 || cp > 0x10ffff)) ||
+            (cp >= 0xd800 && cp <= 0xdfff) || cp == 0xfffe || cp == 0xffff)
+            return false;
+        p += more + 1;
+    }
+    return true;
+}
+
+std::string base64(const std::string& in) {
+    static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((in.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < in.size(); i += 3) {
+        uint32_t n = uint32_t(uint8_t(in[i])) << 16;
+        if (i + 1 < in.size()) n |= uint32_t(uint8_t(in[i + 1])) << 8;
+        if (i + 2 < in.size()) n |= uint8_t(in[i + 2]);
+        out += k[(n >> 18) & 63];
+        out += k[(n >> 12) & 63];
+        out += i + 1 < in.size() ? k[(n >> 6) & 63] : '=';
+        out += i + 2 < in.size() ? k[n & 63] : '=';
+    }
+    return out;
+}
+
 bool parseEntry(const pugi::xml_node& node, std::string& key, SettingValue& value, std::string& why) {
     key = node.attribute("key").as_string();
     std::string type = node.attribute("type").as_string();
     std::string text = node.child_value();
-    if (!node.attribute("key")) {
+    if (auto coded = node.attribute("key-base64")) {
+        auto decoded = plist::decodeBase64(coded.as_string());
+        if (!decoded) {
+            why = "an entry's key-base64 is not base64";
+            return false;
+        }
+        key = *decoded;
+    } else if (!node.attribute("key")) {
         why = "an entry has no key";
         return false;
     }
@@ -105,6 +160,14 @@ bool parseEntry(const pugi::xml_node& node, std::string& key, SettingValue& valu
         }
         value = d;
     } else if (type == "string") {
+        if (std::strcmp(node.attribute("encoding").as_string(), "base64") == 0) {
+            auto decoded = plist::decodeBase64(text);
+            if (!decoded) {
+                why = "\"" + key + "\" is not base64";
+                return false;
+            }
+            text = std::move(*decoded);
+        }
         value = text;
     } else {
         why = "\"" + key + "\" has the unknown type \"" + type + "\"";
@@ -265,7 +328,10 @@ bool Settings::flush() {
     auto root = doc.append_child(kRoot);
     for (auto& [key, value] : values_) {
         auto node = root.append_child(kEntry);
-        node.append_attribute("key") = key.c_str();
+        if (standsAsText(key, true))
+            node.append_attribute("key") = key.c_str();
+        else
+            node.append_attribute("key-base64") = base64(key).c_str();
         std::visit(
             [&](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
@@ -280,7 +346,12 @@ bool Settings::flush() {
                     node.text() = formatDouble(v).c_str();
                 } else {
                     node.append_attribute("type") = "string";
-                    if (!v.empty()) node.append_child(pugi::node_pcdata).set_value(v.c_str());
+                    if (!standsAsText(v, false)) {
+                        node.append_attribute("encoding") = "base64";
+                        node.append_child(pugi::node_pcdata).set_value(base64(v).c_str());
+                    } else if (!v.empty()) {
+                        node.append_child(pugi::node_pcdata).set_value(v.c_str());
+                    }
                 }
             },
             value);

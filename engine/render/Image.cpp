@@ -23,8 +23,10 @@ bool decodePng(std::string_view bytes, DecodedImage& out, std::string& error) {
         png_image_free(&img);
         return false;
     }
-    if (img.width == 0 || img.height == 0 || img.width > 16384 || img.height > 16384) {
+    if (img.width == 0 || img.height == 0 || img.width > kMaxPictureSide || img.height > kMaxPictureSide) {
         error = "unsupported size " + std::to_string(img.width) + "x" + std::to_string(img.height);
+        if (img.width > kMaxPictureSide || img.height > kMaxPictureSide)
+            error += ", a side longer than " + std::to_string(kMaxPictureSide) + " pixels";
         png_image_free(&img);
         return false;
     }

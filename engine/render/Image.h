@@ -13,8 +13,12 @@ struct DecodedImage {
     bool opaque = true;            // every alpha is 255
 };
 
+// The longest side a picture may have: what the phones the game runs on take as a
+// texture. A larger file is refused before its pixels are unpacked.
+inline constexpr unsigned kMaxPictureSide = 8192;
+
 // Palette, grey, 16-bit and tRNS inputs all come out as 8-bit ARGB. False with a reason
-// (corrupt, truncated, zero-sized, not a PNG) in `error`.
+// (corrupt, truncated, zero-sized, past kMaxPictureSide, not a PNG) in `error`.
 bool decodePng(std::string_view bytes, DecodedImage& out, std::string& error);
 
 // Un-premultiplies and writes an RGBA PNG. False with a reason in `error`.

@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/base/FloatClip.h"
 #include "engine/render/FilteredBlend.h"
 #include "engine/render/PixelBounds.h"
 #include "engine/render/PixelMath.h"
@@ -78,12 +79,12 @@ bool fitsFixed(const Map& m) {
 
 pixman_transform_t toPixman(const Map& m) {
     pixman_transform_t t;
-    t.matrix[0][0] = pixman_double_to_fixed(m.a);
-    t.matrix[0][1] = pixman_double_to_fixed(m.c);
-    t.matrix[0][2] = pixman_double_to_fixed(m.tx);
-    t.matrix[1][0] = pixman_double_to_fixed(m.b);
-    t.matrix[1][1] = pixman_double_to_fixed(m.d);
-    t.matrix[1][2] = pixman_double_to_fixed(m.ty);
+    t.matrix[0][0] = clipFixed(m.a);
+    t.matrix[0][1] = clipFixed(m.c);
+    t.matrix[0][2] = clipFixed(m.tx);
+    t.matrix[1][0] = clipFixed(m.b);
+    t.matrix[1][1] = clipFixed(m.d);
+    t.matrix[1][2] = clipFixed(m.ty);
     t.matrix[2][0] = 0;
     t.matrix[2][1] = 0;
     t.matrix[2][2] = pixman_fixed_1;
@@ -258,8 +259,8 @@ void blendSpanAs(const Blit& b, uint32_t* row, double u, double v, int xa, int x
         }
     };
     // 16.16 fixed point from here on, the sample point half a texel back for filtering.
-    int64_t U = std::llround((nearest ? u : u - 0.5) * 65536), V = std::llround((nearest ? v : v - 0.5) * 65536);
-    const int64_t dU = std::llround(b.map.a * 65536), dV = std::llround(b.map.b * 65536);
+    int64_t U = clipRound((nearest ? u : u - 0.5) * 65536), V = clipRound((nearest ? v : v - 0.5) * 65536);
+    const int64_t dU = clipRound(b.map.a * 65536), dV = clipRound(b.map.b * 65536);
 #if defined(TW_AVX2)
     if (xb - xa >= 8 && filtered::best() == filtered::Kernel::Avx2) {
         const int done = blendSpanEight<nearest, tint, op>(b, row + xa, U, V, dU, dV, xb - xa);
@@ -330,7 +331,7 @@ inline void blendSpan(const Blit& b, int y, int xa, int xb) {
     const double v = b.map.b * (xa + 0.5) + b.map.d * py + b.map.ty;
     if (b.nearest && b.map.a == 1 && b.map.b == 0) {
         // A shifted copy: straight along one source row.
-        const int sy = static_cast<int>(std::floor(v)), sx0 = static_cast<int>(std::floor(u));
+        const int sy = clipInt(std::floor(v)), sx0 = clipInt(std::floor(u));
         if (sy < 0 || sy >= b.srcH) return;
         const uint32_t* srow = b.src + static_cast<size_t>(sy) * b.srcStride;
         const int from = std::max(xa, xa - sx0), to = std::min(xb, xa + (b.srcW - sx0));
@@ -351,15 +352,15 @@ void rasterize(const Blit& b, const Corner tri[3]) {
     Corner c[3] = {tri[0], tri[1], tri[2]};
     std::sort(c, c + 3, [](const Corner& p, const Corner& q) { return p.y < q.y || (p.y == q.y && p.x < q.x); });
     auto edgeX = [](const Corner& p, const Corner& q, double y) { return p.x + (q.x - p.x) * (y - p.y) / (q.y - p.y); };
-    const int yStart = std::max(0, static_cast<int>(std::ceil(c[0].y - 0.5)));
-    const int yEnd = std::min(b.dstH, static_cast<int>(std::ceil(c[2].y - 0.5)));
+    const int yStart = std::max(0, clipInt(std::ceil(c[0].y - 0.5)));
+    const int yEnd = std::min(b.dstH, clipInt(std::ceil(c[2].y - 0.5)));
     for (int y = yStart; y < yEnd; ++y) {
         const double yc = y + 0.5;
         const double xLong = edgeX(c[0], c[2], yc);
         const double xShort = yc < c[1].y ? edgeX(c[0], c[1], yc) : edgeX(c[1], c[2], yc);
         const double xl = std::min(xLong, xShort), xr = std::max(xLong, xShort);
-        const int xa = std::max(0, static_cast<int>(std::ceil(xl - 0.5)));
-        const int xb = std::min(b.dstW, static_cast<int>(std::ceil(xr - 0.5)));
+        const int xa = std::max(0, clipInt(std::ceil(xl - 0.5)));
+        const int xb = std::min(b.dstW, clipInt(std::ceil(xr - 0.5)));
         if (xa < xb) blendSpan(b, y, xa, xb);
     }
 }
@@ -441,9 +442,9 @@ size_t gatherRun(const MeshGeometry& g, size_t first, int w, int h, MeshRun& run
             if (!solve(d2, s2, m2) || !m2.near(run.map) || g.opacity(j) != run.alpha) break;
         }
         pixman_triangle_t tri;
-        tri.p1 = {pixman_double_to_fixed(d2[0].x), pixman_double_to_fixed(d2[0].y)};
-        tri.p2 = {pixman_double_to_fixed(d2[1].x), pixman_double_to_fixed(d2[1].y)};
-        tri.p3 = {pixman_double_to_fixed(d2[2].x), pixman_double_to_fixed(d2[2].y)};
+        tri.p1 = {clipFixed(d2[0].x), clipFixed(d2[0].y)};
+        tri.p2 = {clipFixed(d2[1].x), clipFixed(d2[1].y)};
+        tri.p3 = {clipFixed(d2[2].x), clipFixed(d2[2].y)};
         out.push_back(tri);
         for (const Corner& c : d2) {
             run.minX = std::min(run.minX, c.x), run.maxX = std::max(run.maxX, c.x);
@@ -485,10 +486,10 @@ struct RectBlit {
     int W, H;
 
     void operator()(double ax0, double ay0, double ax1, double ay1) const {
-        const int rx0 = std::max(0, static_cast<int>(std::ceil(ax0 - 0.5)));
-        const int rx1 = std::min(W, static_cast<int>(std::ceil(ax1 - 0.5)));
-        const int ry0 = std::max(0, static_cast<int>(std::ceil(ay0 - 0.5)));
-        const int ry1 = std::min(H, static_cast<int>(std::ceil(ay1 - 0.5)));
+        const int rx0 = std::max(0, clipInt(std::ceil(ax0 - 0.5)));
+        const int rx1 = std::min(W, clipInt(std::ceil(ax1 - 0.5)));
+        const int ry0 = std::max(0, clipInt(std::ceil(ay0 - 0.5)));
+        const int ry1 = std::min(H, clipInt(std::ceil(ay1 - 0.5)));
         if (rx0 >= rx1 || ry0 >= ry1) return;
         const int rw = rx1 - rx0, rh = ry1 - ry0;
         if (!tint || (op == PIXMAN_OP_ADD && componentAlpha) || !componentAlpha) {
@@ -639,10 +640,10 @@ void PixmanRenderer::drawTriangles(const TriangleMesh& mesh) {
             continue;
         }
         i = gatherRun(geometry, i, W, H, run, triangles_);
-        const int x0 = std::max(0, static_cast<int>(std::floor(run.minX)));
-        const int y0 = std::max(0, static_cast<int>(std::floor(run.minY)));
-        const int x1 = std::min(W, static_cast<int>(std::ceil(run.maxX)) + 1);
-        const int y1 = std::min(H, static_cast<int>(std::ceil(run.maxY)) + 1);
+        const int x0 = std::max(0, clipInt(std::floor(run.minX)));
+        const int y0 = std::max(0, clipInt(std::floor(run.minY)));
+        const int x1 = std::min(W, clipInt(std::ceil(run.maxX)) + 1);
+        const int y1 = std::min(H, clipInt(std::ceil(run.maxY)) + 1);
         if (x0 >= x1 || y0 >= y1) continue;
 
         const bool unit = isUnitMap(run.map);

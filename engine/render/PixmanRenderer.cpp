@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/FloatClip.h"
 #include "engine/base/Log.h"
 #include "engine/render/FilteredBlend.h"
 #include "engine/render/Image.h"
@@ -33,12 +34,12 @@ Xf inverse(const Xf& m) {
 
 pixman_transform_t toPixman(const Xf& m) {
     pixman_transform_t t;
-    t.matrix[0][0] = pixman_double_to_fixed(m.a);
-    t.matrix[0][1] = pixman_double_to_fixed(m.c);
-    t.matrix[0][2] = pixman_double_to_fixed(m.tx);
-    t.matrix[1][0] = pixman_double_to_fixed(m.b);
-    t.matrix[1][1] = pixman_double_to_fixed(m.d);
-    t.matrix[1][2] = pixman_double_to_fixed(m.ty);
+    t.matrix[0][0] = clipFixed(m.a);
+    t.matrix[0][1] = clipFixed(m.c);
+    t.matrix[0][2] = clipFixed(m.tx);
+    t.matrix[1][0] = clipFixed(m.b);
+    t.matrix[1][1] = clipFixed(m.d);
+    t.matrix[1][2] = clipFixed(m.ty);
     t.matrix[2][0] = 0;
     t.matrix[2][1] = 0;
     t.matrix[2][2] = pixman_fixed_1;
@@ -62,6 +63,16 @@ filtered::Op filteredOp(pixman_op_t op) {
 }
 
 }  // namespace
+
+// A quad of a batch ready for the filtered blend, bound to a stretch of target rows.
+// Complete before the constructor: the batch's vector is destroyed there on unwinding.
+struct PixmanRenderer::FilteredQuad {
+    filtered::Sampler sampler;
+    pixman_transform_t toTexture;
+    uint32_t tint;
+    filtered::Op op;
+    int x0, y0, x1, y1;
+};
 
 PixmanRenderer::PixmanRenderer() : screen_(1, 1, 1, {}) {
     alphaMask_ = pixman_image_create_bits(PIXMAN_a8, 1, 1, nullptr, 4);
@@ -253,10 +264,10 @@ bool PixmanRenderer::planQuad(const Quad& q, QuadPlan& p) const {
         ownW = s.size.height, ownH = s.size.width;
     }
     const Vec2 sc = tex.storageScale();
-    p.vx0 = static_cast<int>(std::lround(s.origin.x * sc.x));
-    p.vy0 = static_cast<int>(std::lround(s.origin.y * sc.y));
-    p.vx1 = static_cast<int>(std::lround((s.origin.x + ownW) * sc.x));
-    p.vy1 = static_cast<int>(std::lround((s.origin.y + ownH) * sc.y));
+    p.vx0 = clipInt(std::round(s.origin.x * sc.x));
+    p.vy0 = clipInt(std::round(s.origin.y * sc.y));
+    p.vx1 = clipInt(std::round((s.origin.x + ownW) * sc.x));
+    p.vy1 = clipInt(std::round((s.origin.y + ownH) * sc.y));
     // Target pixels to the view's pixels.
     const Xf m = mul(Xf{sc.x, 0, 0, sc.y, -double(p.vx0), -double(p.vy0)}, mul(local, p.inv));
     p.m = m;
@@ -287,15 +298,6 @@ bool PixmanRenderer::planQuad(const Quad& q, QuadPlan& p) const {
     }
     return true;
 }
-
-// A quad of a batch ready for the filtered blend, bound to a stretch of target rows.
-struct PixmanRenderer::FilteredQuad {
-    filtered::Sampler sampler;
-    pixman_transform_t toTexture;
-    uint32_t tint;
-    filtered::Op op;
-    int x0, y0, x1, y1;
-};
 
 void PixmanRenderer::drawQuad(const Quad& q) {
     if (q.texture && q.texture->isWrapping()) q.texture->settle();
@@ -348,7 +350,7 @@ void PixmanRenderer::drawQuad(const Quad& q) {
         // The common case: a 1:1 copy, no filtering. Clip to the view as well.
         src = tex.view(p.vx0, p.vy0, p.vx1 - p.vx0, p.vy1 - p.vy0, false);
         if (!src) return;
-        const int dx = static_cast<int>(std::lround(p.m.tx)), dy = static_cast<int>(std::lround(p.m.ty));
+        const int dx = clipInt(std::round(p.m.tx)), dy = clipInt(std::round(p.m.ty));
         x0 = std::max(x0, -dx), y0 = std::max(y0, -dy);
         x1 = std::min(x1, pixman_image_get_width(src) - dx), y1 = std::min(y1, pixman_image_get_height(src) - dy);
         if (x0 >= x1 || y0 >= y1) return;

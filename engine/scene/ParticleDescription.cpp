@@ -1,7 +1,9 @@
 #include "engine/scene/ParticleDescription.h"
 
+#include <cmath>
 #include <vector>
 
+#include "engine/base/FloatClip.h"
 #include "engine/base/Log.h"
 #include "engine/base/PropertyList.h"
 
@@ -28,7 +30,8 @@ public:
             return;
         }
         auto n = v->asNumber();
-        if (!n) {
+        // Infinity and NaN (or a number past float's range) would poison every particle.
+        if (!n || !(std::fabs(*n) <= 1e38)) {
             wrong_.push_back(key);
             return;
         }
@@ -37,7 +40,7 @@ public:
     void integer(const char* key, int& field, bool core = true) {
         float f = static_cast<float>(field);
         number(key, f, core);
-        field = static_cast<int>(f);
+        field = clipInt(f);
     }
     void text(const char* key, std::string& field, bool core = true) {
         const PlistValue* v = dict_.find(key);
@@ -89,6 +92,11 @@ ParticleDescription readParticleDescription(const PlistValue& dict, const std::s
     }
     Reader r(dict);
     r.integer("maxParticles", d.maxParticles);
+    if (d.maxParticles > kParticleLimit) {
+        logError("%s: maxParticles %d is past the limit of %d; %d used", source.c_str(), d.maxParticles,
+                 kParticleLimit, kParticleLimit);
+        d.maxParticles = kParticleLimit;
+    }
     r.number("duration", d.duration);
     r.number("emissionRate", d.emissionRate, false);
     r.number("particleLifespan", d.life);

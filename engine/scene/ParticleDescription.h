@@ -22,6 +22,10 @@ struct ColorRange {
     Color4F variance{0, 0, 0, 0};
 };
 
+// The most particles one system holds: a description asking for more is read with this
+// many (and says so), so that neither memory nor a frame's work can run away.
+inline constexpr int kParticleLimit = 10000;
+
 struct ParticleDescription {
     // --- emission -------------------------------------------------------------
     int maxParticles = 100;

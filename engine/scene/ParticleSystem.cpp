@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/base/AssetRequests.h"
+#include "engine/base/FloatClip.h"
 #include "engine/base/Log.h"
 #include "engine/base/PropertyList.h"
 #include "engine/render/Image.h"
@@ -75,7 +76,7 @@ ParticleSystem* ParticleSystem::createWithDescription(const ParticleDescription&
 
 void ParticleSystem::init(const ParticleDescription& d, const std::string& source) {
     d_ = d;
-    d_.maxParticles = std::max(0, d_.maxParticles);
+    d_.maxParticles = std::clamp(d_.maxParticles, 0, kParticleLimit);
     rate_ = d_.effectiveEmissionRate();
     random_.reseed(engineRandom().next());
     particles_.reserve(static_cast<size_t>(std::min(d_.maxParticles, 4096)));
@@ -125,7 +126,7 @@ void ParticleSystem::loadTexture(const std::string& source) {
 void ParticleSystem::setTexture(Texture* texture) { texture_ = RefPtr<Texture>::retain(texture); }
 
 void ParticleSystem::setTotalParticles(int n) {
-    d_.maxParticles = std::max(0, n);
+    d_.maxParticles = std::clamp(n, 0, kParticleLimit);
     if (static_cast<int>(particles_.size()) > d_.maxParticles) particles_.resize(static_cast<size_t>(d_.maxParticles));
     if (d_.maxParticles > 0 && !texture_) loadTexture(file_);
 }
@@ -199,9 +200,14 @@ void ParticleSystem::update(float dt) {
     if (active_ && rate_ > 0) {
         // Counted in double: a rate of 60 a second must give exactly 30 in 30 frames.
         emitCounter_ += static_cast<double>(rate_) * dt;
-        while (emitCounter_ >= 1 - 1e-6) {
-            emitCounter_ -= 1;
-            if (static_cast<int>(particles_.size()) < d_.maxParticles) emit();
+        // Those due beyond the room left are dropped uncounted: one update never emits
+        // more than the system can hold, however high the rate (1e30 minus 1 is 1e30).
+        const double due = std::floor(emitCounter_ + 1e-6);
+        if (due >= 1) {
+            const double room = std::max(0.0, static_cast<double>(d_.maxParticles) - static_cast<double>(particles_.size()));
+            const int n = clipInt(std::min(due, room));
+            for (int i = 0; i < n; ++i) emit();
+            emitCounter_ = due < 1e15 ? emitCounter_ - due : 0;
         }
     }
     elapsed_ += dt;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/FloatClip.h"
 #include "engine/base/Log.h"
 #include "engine/render/Image.h"
 #include "engine/render/PixelMath.h"
@@ -19,8 +20,8 @@ RenderTexture* RenderTexture::create(int w, int h, PixelFormat) {
     w = std::max(w, 1);
     h = std::max(h, 1);
     rt->points_ = {static_cast<float>(w), static_cast<float>(h)};
-    rt->target_ = std::make_unique<RenderTarget>(static_cast<int>(std::lround(w * scale)),
-                                                 static_cast<int>(std::lround(h * scale)), scale, Vec2{});
+    rt->target_ = std::make_unique<RenderTarget>(clipInt(std::round(w * scale)), clipInt(std::round(h * scale)),
+                                                 scale, Vec2{});
     // The texture's "own pixels" are points, stored at the frame's pixels per point.
     rt->texture_ = RefPtr<Texture>::retain(Texture::createWrapping(rt->target_->image(), rt->points_, {scale, scale}));
     rt->texture_->setRowsFromBottom(true);

@@ -1,5 +1,6 @@
 #include "engine/scene/SpriteFrameCache.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/base/AssetRequests.h"
@@ -98,12 +99,36 @@ bool readFrame(const PlistValue& f, int format, const std::string& where, FrameD
         out.original = *s;
         out.rotated = *rot;
     }
+    const float numbers[] = {out.rect.origin.x, out.rect.origin.y, out.rect.size.width, out.rect.size.height,
+                             out.offset.x, out.offset.y, out.original.width, out.original.height};
+    for (float v : numbers) {
+        if (!(std::fabs(v) <= 1e7f)) {
+            logError("Property list %s: a number of the frame is not finite or past any picture", where.c_str());
+            return false;
+        }
+    }
     if (out.rect.size.width < 0 || out.rect.size.height < 0) {
         logError("Property list %s: negative frame size", where.c_str());
         return false;
     }
     if (out.original.width <= 0 || out.original.height <= 0) out.original = out.rect.size;
     return true;
+}
+
+// A frame reaching past its picture would sample what is not there: it keeps the part
+// inside (nothing, when none is), and the list is named in one log line.
+void clipToPicture(FrameData& d, const Texture& texture, const std::string& where) {
+    const Size pic = texture.contentSize();
+    // A rotated frame lies turned in the picture: its width runs down the picture's y.
+    const float w = d.rotated ? d.rect.size.height : d.rect.size.width;
+    const float h = d.rotated ? d.rect.size.width : d.rect.size.height;
+    const float x0 = std::clamp(d.rect.origin.x, 0.0f, pic.width), y0 = std::clamp(d.rect.origin.y, 0.0f, pic.height);
+    const float x1 = std::clamp(d.rect.origin.x + w, x0, pic.width), y1 = std::clamp(d.rect.origin.y + h, y0, pic.height);
+    if (x0 == d.rect.origin.x && y0 == d.rect.origin.y && x1 - x0 == w && y1 - y0 == h) return;
+    logError("Property list %s: the frame {{%g,%g},{%g,%g}} reaches outside its %gx%g picture; clipped to it",
+             where.c_str(), d.rect.origin.x, d.rect.origin.y, w, h, pic.width, pic.height);
+    d.rect.origin = {x0, y0};
+    d.rect.size = d.rotated ? Size{y1 - y0, x1 - x0} : Size{x1 - x0, y1 - y0};
 }
 
 std::string replacedExtension(const std::string& file, const char* ext) {
@@ -158,7 +183,8 @@ void SpriteFrameCache::addFrames(const std::string& file, const std::string* tex
         } else {
             if (meta->find("format")) {
                 auto f = meta->requireInteger("format", file);
-                if (f) format = static_cast<int>(*f);
+                // Any number past the known formats is one unknown format, not a wrapped one.
+                if (f) format = static_cast<int>(std::clamp<int64_t>(*f, -1, 4));
             }
             if (const PlistValue* t = meta->find("textureFileName")) {
                 if (t->type() == PlistValue::Type::String)
@@ -199,6 +225,7 @@ void SpriteFrameCache::addFrames(const std::string& file, const std::string* tex
         if (fmt < 0) fmt = entry.find("frame") ? 2 : entry.find("textureRect") ? 3 : 0;
         FrameData d;
         if (!readFrame(entry, fmt, where, d)) continue;
+        if (texture && !texture->isPlaceholder()) clipToPicture(d, *texture, where);
         SpriteFrame* frame = SpriteFrame::create(texture, d.rect, d.rotated, d.offset, d.original);
         frame->setName(name);
         addSpriteFrame(frame, name);

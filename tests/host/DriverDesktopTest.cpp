@@ -2,9 +2,12 @@
 // pushed into its queue as the window system would deliver them.
 #include <SDL.h>
 
+#include <chrono>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DriverTestSupport.h"
@@ -114,6 +117,148 @@ TEST_F(DriverTest, DesktopWindowTurnsMouseKeysAndFocusIntoTouchesBackKeyAndBackg
     EXPECT_EQ(log.count("DriverTest back key"), 2u);
     EXPECT_EQ(log.count("DriverTest background"), 1u);
     EXPECT_EQ(log.count("DriverTest foreground"), 1u);
+}
+
+// What a player does in a recorded window comes back headless: the script the window
+// wrote, played by the driver, prints exactly the dumps the window took (F9 and at the
+// close), whatever frames the events happened to land on.
+TEST_F(DriverTest, ARecordedWindowSessionReplaysHeadlessToTheSameDumps) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const std::string record = (dir_ / "session.script").string();
+    HostOptions o = options_;
+    o.headless = false;
+    o.seed = 7;
+    o.recordPath = record;
+    o.settingsFile = (dir_ / "window-settings.xml").string();
+    std::ostringstream err;
+    int code;
+    // The player, on a thread of its own once the window is up: events land on whatever
+    // frames they land on.
+    struct PlayedApp : DriverTestApp {
+        std::function<void()> play;
+        std::thread player;
+        bool applicationDidFinishLaunching() override {
+            DriverTestApp::applicationDidFinishLaunching();
+            player = std::thread(play);
+            return true;
+        }
+    };
+    {
+        PlayedApp app;
+        app.play = [] {
+            auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(40)); };
+            auto keyUp = [](SDL_Keycode sym) { return key(sym); };
+            pause();
+            push(mouse(SDL_MOUSEBUTTONDOWN, 333, 517));
+            pause();
+            push(mouse(SDL_MOUSEMOTION, 301, 402));
+            pause();
+            push(mouse(SDL_MOUSEMOTION, 97, 911));
+            push(mouse(SDL_MOUSEBUTTONUP, 97, 911));
+            pause();
+            push(keyUp(SDLK_F9));
+            push(keyUp(SDLK_F5));
+            pause();
+            push(finger(SDL_FINGERDOWN, 0.31f, 0.77f));
+            pause();
+            push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+            pause();
+            push(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+            push(keyUp(SDLK_F7));
+            pause();
+            push(keyUp(SDLK_ESCAPE));
+            pause();
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            push(quit);
+        };
+        code = runDesktop(o, app, err);
+        if (app.player.joinable()) app.player.join();
+        Director::reset();
+    }
+    ASSERT_EQ(code, 0) << err.str();
+    const std::string script = readFile(record), windowDumps = readFile(record + ".dumps");
+    EXPECT_NE(script.find("touch began 0 "), std::string::npos) << script;
+    EXPECT_NE(script.find("host scale 90"), std::string::npos) << script;
+    EXPECT_NE(script.find("host pause"), std::string::npos) << script;
+    EXPECT_NE(script.find("touch cancelled 1 "), std::string::npos) << script;
+    EXPECT_NE(script.find("key back"), std::string::npos) << script;
+    EXPECT_NE(script.find("frames "), std::string::npos) << script;
+
+    HostOptions replay = options_;
+    replay.seed = 7;
+    replay.settingsFile = (dir_ / "replay-settings.xml").string();
+    DriverRun run = play(script, replay);
+    EXPECT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 2u) << run.out;
+    EXPECT_EQ(run.out, windowDumps);
+}
+
+// The same with the game itself on the placeholder pack: the splash's play picture, the
+// title's sound button, a squeeze for a banner; its sounds, settings and random draws
+// come back the same headless.
+TEST_F(DriverTest, ARecordedSessionOfTheGameReplaysHeadlessToTheSameDumps) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const std::string record = (dir_ / "game.script").string();
+    HostOptions o = options_;
+    o.headless = false;
+    o.seed = 11;
+    o.assetsDir = TW_ASSET_DIR;
+    o.recordPath = record;
+    o.settingsFile = (dir_ / "window-settings.xml").string();
+    struct PlayedGame : GameApplication {
+        std::thread player;
+        bool applicationDidFinishLaunching() override {
+            GameApplication::applicationDidFinishLaunching();
+            player = std::thread([] {
+                auto wait = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+                auto tap = [&](int x, int y) {
+                    push(mouse(SDL_MOUSEBUTTONDOWN, x, y));
+                    wait(30);
+                    push(mouse(SDL_MOUSEBUTTONUP, x, y));
+                };
+                wait(600);
+                tap(332, 739);  // the splash's play picture
+                wait(1800);
+                push(key(SDLK_F9));
+                tap(500, 519);  // the title's sound button
+                push(key(SDLK_F5));
+                wait(700);
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                push(quit);
+            });
+            return true;
+        }
+    };
+    std::ostringstream err;
+    int code;
+    {
+        PlayedGame app;
+        code = runDesktop(o, app, err);
+        if (app.player.joinable()) app.player.join();
+        Director::reset();
+    }
+    ASSERT_EQ(code, 0) << err.str();
+    const std::string script = readFile(record), windowDumps = readFile(record + ".dumps");
+
+#ifdef TW_DRIVER_EXE
+    // Replayed as a player would: the driver in a process of its own.
+    const std::string command = std::string(TW_DRIVER_EXE) + " --headless --seed 11 --assets " + TW_ASSET_DIR +
+                                " --settings " + (dir_ / "replay-settings.xml").string() + " --script " + record +
+                                " 2>" + (dir_ / "replay-stderr.txt").string();
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    EXPECT_EQ(pclose(p), 0) << readFile(dir_ / "replay-stderr.txt");
+    EXPECT_NE(windowDumps.find("\"scene\":\"HelloWorld\""), std::string::npos) << "the play picture was hit";
+    EXPECT_EQ(out, windowDumps) << script;
+#endif
 }
 
 // The game itself, with the back key pressed as soon as the splash is up: the window

@@ -43,6 +43,20 @@ TEST_F(DriverTest, BadLineStopsTheRunWithItsNumber) {
         {"shot", "expected 'shot FILE'"},
         {"dump all", "expected 'dump'"},
         {"quit now", "expected 'quit'"},
+        // Numbers that would run without end, step nothing, or wrap.
+        {"wait 1e15", "limit of 3600 seconds"},
+        {"wait 1e300", "limit of 3600 seconds"},
+        {"wait inf", "must be a number"},
+        {"frames 9223372036854775807", "limit of 216000"},
+        {"frames 99999999999999999999", "must be an integer"},
+        {"drag 0 0 10 10 1 100000000", "limit of 10000"},
+        {"drag 0 0 10 10 1e9 5", "limit of 3600 seconds"},
+        {"tap 1e39 10", "out of range"},
+        {"tap 10 -1e7", "out of range"},
+        {"touch began 0 1e39 10", "out of range"},
+        {"touch began 2147483648 10 10", "touch id is past the limit"},
+        {"touch began -1 10 10", "touch id cannot be negative"},
+        {"drag 0 0 1e300 10 1 5", "out of range"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -53,6 +67,40 @@ TEST_F(DriverTest, BadLineStopsTheRunWithItsNumber) {
         EXPECT_NE(run.err.find("line 5:"), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
     }
+}
+
+TEST_F(DriverTest, AHugeBadTokenIsShownCutOnce) {
+    const std::string token(10 << 20, 'z');
+    DriverRun run = play("frames 1\n" + token + " 1\n");
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find("line 2:"), std::string::npos);
+    EXPECT_NE(run.err.find("(10485762 bytes)"), std::string::npos) << run.err.substr(0, 300);
+    EXPECT_LT(run.err.size(), 400u);
+}
+
+TEST_F(DriverTest, AScriptThatCannotBeReadFurtherIsABadRun) {
+    // A stream that fails mid-way, as a read error on a file or a pipe does.
+    struct Failing : std::streambuf {
+        bool sent = false;
+        int_type underflow() override {
+            if (sent) throw std::ios_base::failure("read error");
+            sent = true;
+            static char text[] = "frames 1\ndump\n";
+            setg(text, text, text + sizeof text - 1);
+            return traits_type::to_int_type(text[0]);
+        }
+    } buf;
+    std::istream in(&buf);
+    std::ostringstream out, err;
+    int code;
+    {
+        DriverTestApp app;
+        code = runDriver(options_, app, in, out, err);
+        Director::reset();
+    }
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(out.str().find("\"frame\":1,"), std::string::npos) << out.str();
+    EXPECT_NE(err.str().find("line 3: the script could not be read any further"), std::string::npos) << err.str();
 }
 
 TEST_F(DriverTest, EmptyScriptAndScriptWithoutQuitEndCleanly) {
@@ -218,6 +266,10 @@ TEST_F(DriverTest, ExecutablePlaysStandardInputAndStopsAtABadLine) {
     EXPECT_EQ(bad.code, 2);
     EXPECT_EQ(bad.out, "");
     EXPECT_NE(readFile(dir_ / "stderr.txt").find("line 3:"), std::string::npos);
+
+    ExeResult folder = runExe("--headless --script " + dir_.string(), "", dir_);
+    EXPECT_EQ(folder.code, 2);
+    EXPECT_NE(readFile(dir_ / "stderr.txt").find("is a folder"), std::string::npos);
 
     ExeResult usage = runExe("--frame big", "", dir_);
     EXPECT_EQ(usage.code, 2);

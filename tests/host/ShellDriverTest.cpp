@@ -130,5 +130,20 @@ TEST_F(ShellDriverTest, BadHostInputIsLoggedAndTheGamePlaysOn) {
     }
 }
 
+// The demo (its tile transitions among them) and the squeeze at the ends of the whole
+// numbers: everything the renderer is handed stays defined (the sanitizer build stops
+// at the first float that does not fit its integer), and the play goes on.
+TEST_F(ShellDriverTest, TheDemoAndExtremeSqueezesPlayThrough) {
+    std::string demo = readFile(std::filesystem::path(TW_SOURCE_DIR) / "scripts/demo.script");
+    for (size_t at; (at = demo.find("@OUT@")) != std::string::npos;) demo.replace(at, 5, dir_.string());
+    demo.replace(demo.rfind("quit"), 4, "");
+    DriverRun run = playGame(demo + "host scale 2147483647\nwait 1\nhost scale -2147483648\nwait 1\n"
+                                    "host scale 99999999999999999999\nwait 1\nshot " + (dir_ / "squeezed.png").string() +
+                             "\ndump\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_FALSE(run.dumps.empty());
+    EXPECT_TRUE(logged(run.dumps.back().get(), "2147483647 View Scale"));
+}
+
 }  // namespace
 }  // namespace tw::test

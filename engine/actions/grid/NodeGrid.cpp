@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/FloatClip.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Node.h"
@@ -31,8 +32,8 @@ bool NodeGrid::drawThrough(Node& node, Renderer& r, const AffineTransform& paren
     if (!(density > 0)) return true;  // drawn at no size: nothing shows
     constexpr float kMaxPixels = 4096;
     density = std::min(density, kMaxPixels / std::max(area.width, area.height));
-    const int w = std::max(1, static_cast<int>(std::ceil(area.width * density - 1e-3f)));
-    const int h = std::max(1, static_cast<int>(std::ceil(area.height * density - 1e-3f)));
+    const int w = std::max(1, clipInt(std::ceil(area.width * density - 1e-3f)));
+    const int h = std::max(1, clipInt(std::ceil(area.height * density - 1e-3f)));
     if (!picture_ || picture_->width() != w || picture_->height() != h) {
         picture_ = std::make_unique<RenderTarget>(w, h, density, Vec2{});
         texture_ = RefPtr<Texture>::retain(

@@ -1,10 +1,9 @@
 #include "engine/audio/recording/RecordingAudioPlayer.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/audio/sdl/AudioDecoder.h"
 #include "engine/base/AssetRequests.h"
 #include "engine/base/EventLog.h"
 #include "engine/base/Log.h"
@@ -32,12 +31,13 @@ EventValue idValue(EffectId id) { return static_cast<int64_t>(id); }
 
 void RecordingAudioPlayer::check(const std::string& file) {
     noteAssetRequest(AssetRequestKind::Sound, file);
-    if (root_.empty() || reported_.count(file)) return;
+    if (root_.empty() || !checked_.insert(file).second) return;
     std::string path = !file.empty() && file[0] == '/' ? file : root_ + "/" + file;
-    if (access(path.c_str(), R_OK) != 0) {
-        reported_.insert(file);
-        logError("Sound file \"%s\" cannot be read; it plays as silence", file.c_str());
-    }
+    // A file that is missing, or there but no sound (empty, cut short, another format
+    // under the name), is refused here as the sounding player's decoder refuses it, in
+    // its words.
+    std::string why;
+    if (!probeSound(path, why)) logError("Sound file \"%s\" %s; it plays as silence", file.c_str(), why.c_str());
 }
 
 EffectId RecordingAudioPlayer::playEffect(const std::string& file, bool loop) {

@@ -17,8 +17,8 @@ namespace tw {
 class RecordingAudioPlayer : public AudioPlayer {
 public:
     RecordingAudioPlayer() = default;
-    // With a folder set, files are checked for existence there and a missing one is
-    // logged once by name, as the sounding player would; without one nothing is checked.
+    // With a folder set, each file is checked once there, a missing or undecodable one
+    // logged by name as the sounding player logs it; without one nothing is checked.
     void setAssetRoot(std::string folder) { root_ = std::move(folder); }
 
     EffectId playEffect(const std::string& file, bool loop = false) override;
@@ -58,7 +58,7 @@ private:
     void check(const std::string& file);
 
     std::string root_;
-    std::set<std::string> reported_;
+    std::set<std::string> checked_;
     EffectId nextId_ = 1;
     std::map<EffectId, LiveEffect> effects_;
     float effectsVolume_ = 1;

@@ -42,7 +42,8 @@ struct FrameCloser {
 
 class Decoder {
 public:
-    Decoder(int rate, int channels, DecodedSound& out) : rate_(rate), channels_(channels), out_(out) {}
+    Decoder(int rate, int channels, DecodedSound& out, bool probe = false)
+        : rate_(rate), channels_(channels), out_(out), probe_(probe) {}
 
     bool run(const std::string& path, std::string& error) {
         AVFormatContext* raw = nullptr;
@@ -59,6 +60,14 @@ public:
         const AVCodec* codec = nullptr;
         int stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
         if (stream < 0 || !codec) return fail(error, "holds no decodable audio");
+        if (probe_) {
+            const AVStream* st = format->streams[stream];
+            const double seconds = st->duration > 0 && st->time_base.den > 0
+                                       ? static_cast<double>(st->duration) * av_q2d(st->time_base)
+                                       : format->duration > 0 ? static_cast<double>(format->duration) / AV_TIME_BASE
+                                                              : 0;
+            if (seconds * rate_ > static_cast<double>(kMaxFrames)) return fail(error, "is too long to play as a sound");
+        }
 
         codec_.reset(avcodec_alloc_context3(codec));
         if (!codec_) return fail(error, "out of memory");
@@ -78,6 +87,7 @@ public:
             if (packet->stream_index == stream && avcodec_send_packet(codec_.get(), packet.get()) >= 0)
                 if (!drain(error)) return false;
             av_packet_unref(packet.get());
+            if (probe_ && !out_.samples.empty()) return true;
             if (out_.frames() > kMaxFrames) return fail(error, "is too long to play as a sound");
         }
         avcodec_send_packet(codec_.get(), nullptr);
@@ -144,6 +154,7 @@ private:
     int rate_;
     int channels_;
     DecodedSound& out_;
+    bool probe_;
     std::unique_ptr<AVCodecContext, CodecCloser> codec_;
     std::unique_ptr<AVFrame, FrameCloser> frame_;
     std::unique_ptr<SwrContext, SwrCloser> swr_;
@@ -160,6 +171,12 @@ bool decodeSound(const std::string& path, int rate, int channels, DecodedSound& 
         return false;
     }
     return Decoder(rate, channels, out).run(path, error);
+}
+
+bool probeSound(const std::string& path, std::string& error) {
+    av_log_set_level(AV_LOG_QUIET);
+    DecodedSound scratch;
+    return Decoder(44100, 2, scratch, true).run(path, error);
 }
 
 }  // namespace tw

@@ -18,4 +18,10 @@ struct DecodedSound {
 // A file that decodes to no sound at all counts as a failure.
 bool decodeSound(const std::string& path, int rate, int channels, DecodedSound& out, std::string& error);
 
+// What decodeSound would say of the file, found by decoding only until the first sound
+// comes out (a file too long to play is known by its stated duration): false with the
+// same reason in `error`. For players that play nothing but must refuse what the
+// sounding one refuses.
+bool probeSound(const std::string& path, std::string& error);
+
 }  // namespace tw

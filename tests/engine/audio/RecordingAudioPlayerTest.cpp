@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/recording/RecordingAudioPlayer.h"
+#include "engine/audio/sdl/AudioDecoder.h"
 #include "engine/base/Clock.h"
 #include "engine/base/EventLog.h"
 #include "engine/base/Log.h"
@@ -147,21 +149,48 @@ TEST_F(RecordingAudioPlayerTest, StoppingOrPausingAllEffectsLeavesTheMusicAlone)
     EXPECT_TRUE(player.liveEffects().empty());
 }
 
-TEST_F(RecordingAudioPlayerTest, AMissingFileIsLoggedOnceByNameAndStillGetsAnId) {
+// A WAV of a short tone: what every decoder takes.
+std::string toneWav() {
+    const int frames = 4410;
+    std::string d;
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) d += char((v >> (8 * i)) & 0xff); };
+    auto u16 = [&](uint16_t v) { d += char(v & 0xff); d += char(v >> 8); };
+    d += "RIFF"; u32(36 + frames * 2); d += "WAVEfmt "; u32(16); u16(1); u16(1); u32(44100); u32(88200); u16(2); u16(16);
+    d += "data"; u32(frames * 2);
+    for (int i = 0; i < frames; ++i) u16(uint16_t(int16_t(8000 * std::sin(i * 0.06))));
+    return d;
+}
+
+// Missing, empty or not a sound: logged once by name, in the words the sounding player's
+// decoder uses, and still recorded as played (silence) with an id.
+TEST_F(RecordingAudioPlayerTest, FilesTheDecoderRefusesAreLoggedOnceByNameAndStillGetIds) {
     std::string dir = ::testing::TempDir() + "/recording_audio_" + std::to_string(getpid());
     std::filesystem::create_directories(dir);
-    std::ofstream(dir + "/here.mp3") << "x";
+    std::ofstream(dir + "/here.wav", std::ios::binary) << toneWav();
+    std::ofstream(dir + "/empty.mp3", std::ios::binary);
+    std::string noise;
+    for (int i = 0; i < 5000; ++i) noise += char((i * 7919 + 13) & 0xff);
+    std::ofstream(dir + "/noise.mp3", std::ios::binary) << noise;
     player.setAssetRoot(dir);
     LogCapture log;
     EffectId a = player.playEffect("gone.mp3");
     EffectId b = player.playEffect("gone.mp3", true);
-    player.playEffect("here.mp3");
+    player.playEffect("here.wav");
     player.playMusic("gone.mp3");
+    for (const char* bad : {"empty.mp3", "noise.mp3"}) {
+        player.playEffect(bad);
+        player.playEffect(bad);
+        std::string why;
+        DecodedSound pcm;
+        ASSERT_FALSE(decodeSound(dir + "/" + bad, 44100, 2, pcm, why)) << bad;
+        EXPECT_EQ(log.count("Sound file \"" + std::string(bad) + "\" " + why + "; it plays as silence"), 1u) << bad;
+    }
     EXPECT_NE(a, kNoEffect);
     EXPECT_NE(a, b);
-    EXPECT_EQ(log.count("gone.mp3"), 1u);
-    EXPECT_EQ(log.count("here.mp3"), 0u);
-    EXPECT_EQ(soundLines().size(), 4u);  // silence is still recorded as played
+    EXPECT_EQ(log.count("Sound file \"gone.mp3\" cannot be opened: No such file or directory; it plays as silence"), 1u);
+    EXPECT_EQ(log.count("here.wav"), 0u);
+    EXPECT_EQ(log.lines().size(), 3u);
+    EXPECT_EQ(soundLines().size(), 8u);  // silence is still recorded as played
 }
 
 TEST(SharedAudioPlayer, StandsInWithARecordingPlayerAndTakesTheHostsOne) {

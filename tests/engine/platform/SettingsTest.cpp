@@ -1,3 +1,4 @@
+#include <expat.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -76,6 +77,63 @@ TEST_F(SettingsTest, EveryTypeSurvivesAFlushAndAReopen) {
     EXPECT_EQ(s.getString("empty", "x"), "");
     EXPECT_EQ(s.getString("absent", "fallback"), "fallback");
     EXPECT_EQ(s.getString("negative", "not a string"), "not a string");
+}
+
+// A strict XML 1.0 reader's verdict (expat: no character references to control
+// characters, no stray bytes).
+std::string strictXmlError(const std::string& doc) {
+    XML_Parser p = XML_ParserCreate("UTF-8");
+    const bool ok = XML_Parse(p, doc.data(), static_cast<int>(doc.size()), 1) == XML_STATUS_OK;
+    std::string why = ok ? "" : XML_ErrorString(XML_GetErrorCode(p));
+    XML_ParserFree(p);
+    return why;
+}
+
+// Whatever a hand-edited file or the game put in (control characters, stray bytes, a
+// NUL, a CR a reader would turn into LF, tabs in a key), the file written is XML a
+// strict reader takes, and every stored byte comes back; plain text stays plain.
+TEST_F(SettingsTest, TheFileIsAlwaysStrictXmlAndEveryByteComesBack) {
+    {
+        std::ofstream(path, std::ios::binary)
+            << "<?xml version=\"1.0\"?><settings><value key=\"ctl\" type=\"string\">a&#01;b</value>"
+               "<value key=\"raw\" type=\"string\">\xff\xfe bytes \xc3</value></settings>";
+    }
+    std::string everyByte;
+    for (int c = 0; c < 256; ++c) everyByte += static_cast<char>(c);
+    const std::map<std::string, std::string> set = {
+        {"plain", "Hello, <world> & \"friends\""},
+        {"unicode", "caf\xc3\xa9 \xf0\x9f\x98\x80"},
+        {"nul", std::string("a\0b", 3)},
+        {"cr", "line\r\nnext"},
+        {"every", everyByte},
+        {"lines", "one\n\ttwo  "},
+        {std::string("tab\tkey\x01"), "v"},
+        {"bad\xffkey", "w"},
+        {"noncharacter", "\xef\xbf\xbe"},
+        {"surrogate", "\xed\xa0\x80"},
+        {"overlong", "\xc0\xaf"},
+    };
+    {
+        Settings s(path);
+        EXPECT_EQ(s.getString("ctl"), "a\x01" "b");
+        EXPECT_EQ(s.getString("raw"), "\xff\xfe bytes \xc3");
+        for (const auto& [k, v] : set) s.setString(k, v);
+        s.setDouble("nan", std::nan(""));
+        s.setDouble("inf", -INFINITY);
+        ASSERT_TRUE(s.flush());
+    }
+    const std::string file = read(path);
+    EXPECT_EQ(strictXmlError(file), "") << file;
+    EXPECT_NE(file.find("Hello, &lt;world&gt; &amp;"), std::string::npos) << file;
+    LogCapture log;
+    Settings back(path);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(back.getString("ctl"), "a\x01" "b");
+    EXPECT_EQ(back.getString("raw"), "\xff\xfe bytes \xc3");
+    for (const auto& [k, v] : set) EXPECT_EQ(back.getString(k), v) << k;
+    EXPECT_TRUE(std::isnan(back.getDouble("nan")));
+    EXPECT_EQ(back.getDouble("inf"), -INFINITY);
+    EXPECT_EQ(back.all().size(), set.size() + 4);
 }
 
 TEST_F(SettingsTest, AMissingFileIsAFreshStoreAndNothingIsWrittenUntilAChange) {

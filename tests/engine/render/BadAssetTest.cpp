@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
 #include "engine/render/RenderTestSupport.h"
 
 namespace tw::test {
@@ -87,6 +88,42 @@ TEST_F(BadAssetTest, EachBadInputLogsOneClearLineAndNothingBreaks) {
                     !SpriteFrameCache::instance().spriteFrameByName("bad.png");
          },
          {"missing.plist", "bad.png", "'offset'", "missing"}},
+        {"picture past the side limit",
+         [](BadAssetTest& t) {
+             std::string p = t.png_;
+             const char side[4] = {0, 0, 0x40, 0};  // 16384 wide in IHDR
+             std::copy(side, side + 4, p.begin() + 16);
+             const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(p.data() + 12), 17);
+             for (int i = 0; i < 4; ++i) p[29 + i] = char((crc >> (24 - 8 * i)) & 0xff);
+             t.write("huge.png", p);
+         },
+         [] { return isMagenta(Sprite::create("huge.png")); }, {"huge.png", "16384x8", "longer than 8192"}},
+        {"sheet frame outside its picture",
+         [](BadAssetTest& t) {
+             t.write("outside.plist",
+                     sheet("<key>out.png</key><dict><key>frame</key><string>{{4,-2},{6,5}}</string><key>offset</key>"
+                           "<string>{0,0}</string><key>rotated</key><false/><key>sourceSize</key>"
+                           "<string>{6,5}</string></dict>"));
+         },
+         [] {
+             SpriteFrameCache::instance().addSpriteFramesWithFile("outside.plist");
+             SpriteFrame* f = SpriteFrameCache::instance().spriteFrameByName("out.png");
+             return f && f->rect() == Rect(4, 0, 4, 3) && Sprite::createWithSpriteFrame(f);
+         },
+         {"outside.plist", "out.png", "outside its 8x8 picture", "clipped"}},
+        {"sheet frame of NaN",
+         [](BadAssetTest& t) {
+             t.write("nan.plist", sheet(goodFrame("fine.png") +
+                                        "<key>nan.png</key><dict><key>frame</key><string>{{nan,0},{4,4}}</string>"
+                                        "<key>offset</key><string>{0,0}</string><key>sourceSize</key>"
+                                        "<string>{4,4}</string></dict>"));
+         },
+         [] {
+             SpriteFrameCache::instance().addSpriteFramesWithFile("nan.plist");
+             return SpriteFrameCache::instance().spriteFrameByName("fine.png") &&
+                    !SpriteFrameCache::instance().spriteFrameByName("nan.png");
+         },
+         {"nan.plist", "nan.png", "'frame'"}},
         {"sheet key of the wrong type",
          [](BadAssetTest& t) {
              t.write("types.plist", sheet(goodFrame("fine.png") +

@@ -193,6 +193,36 @@ TEST_F(ParticleSystemTest, BadListsUseDefaultsAndSayWhichKeys) {
     EXPECT_TRUE(log.contains("no-such.plist"));
 }
 
+// Numbers no designer writes: a rate of 1e30 fills the system in one update and no more,
+// a count past the limit is read as the limit, and infinities are wrong values.
+TEST_F(ParticleSystemTest, RunawayNumbersAreBoundedAndSaid) {
+    LogCapture log;
+    std::string list = burstList();
+    auto set = [&](const std::string& key, const std::string& value) {
+        const std::string k = "<key>" + key + "</key>";
+        size_t at = list.find(k);
+        if (at == std::string::npos) {
+            list.insert(list.find("</dict>"), k + value);
+            return;
+        }
+        size_t end = list.find("</", list.find('>', at + k.size()) + 1);
+        end = list.find('>', end) + 1;
+        list.replace(at + k.size(), end - at - k.size(), value);
+    };
+    set("maxParticles", "<real>1e30</real>");
+    set("emissionRate", "<real>1e30</real>");
+    set("speed", "<real>inf</real>");
+    set("duration", "<real>-1</real>");
+    ParticleSystem* p = make(list, "runaway.plist");
+    EXPECT_TRUE(log.contains("runaway.plist: maxParticles 2147483647 is past the limit of 10000"));
+    EXPECT_TRUE(log.contains("wrong type: speed"));
+    frames(1);
+    EXPECT_EQ(p->particleCount(), kParticleLimit);
+    frames(2);
+    EXPECT_EQ(p->particleCount(), kParticleLimit);
+    draw();
+}
+
 // Embedded picture data: gzip and zlib both read; data that is no picture falls back to
 // the named file, or to the visible placeholder when there is none.
 TEST_F(ParticleSystemTest, EmbeddedTexturesAndTheirFallbacks) {

@@ -1,0 +1,521 @@
+#include "host/Monkey.h"
+
+#include <expat.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdarg>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <streambuf>
+
+#include "engine/app/Application.h"
+#include "engine/app/Director.h"
+#include "engine/base/StateRegistry.h"
+#include "engine/app/TransitionScene.h"
+#include "engine/audio/AudioPlayer.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "host/Driver.h"
+#include "host/Dump.h"
+#include "shell/GameApplication.h"
+
+namespace tw {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float kDesignWidth = 768, kDesignHeight = 1024;
+// The screen the back key must always lead back to, and the ones in front of it (there
+// the back key hands over to the host and the screen stays).
+constexpr const char* kHome = "SelectionView";
+constexpr const char* kFront[] = {"SplashActivity", "HelloWorld", "SelectionView"};
+constexpr const char* kExpectPrefix = "# expect scene ";
+// Exit code of a run whose checks failed (the reason is in its failure file).
+constexpr int kCheckFailed = 3;
+constexpr int kBackPresses = 6;
+
+std::string shownName() {
+    Node* layer = sceneLayer(shownScene());
+    if (!layer) return "";
+    const std::string* cls = StateRegistry::instance().className(layer);
+    return cls ? *cls : layer->typeName();
+}
+
+bool inTransition() {
+    return Director::exists() && dynamic_cast<TransitionScene*>(Director::instance().runningScene()) != nullptr;
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// What a strict XML reader says of the settings file; empty when all is well (or when
+// there is no file yet).
+std::string settingsFileProblem(const std::string& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return "";
+    const std::string doc = readAll(path);
+    XML_Parser p = XML_ParserCreate("UTF-8");
+    std::string why;
+    if (XML_Parse(p, doc.data(), static_cast<int>(doc.size()), 1) != XML_STATUS_OK)
+        why = std::string(XML_ErrorString(XML_GetErrorCode(p))) + " at line " +
+              std::to_string(XML_GetCurrentLineNumber(p));
+    XML_ParserFree(p);
+    return why;
+}
+
+// The visible sprites of the screen up, as rectangles in window points (clipped to the
+// window), for taps and drags to aim at.
+void collectTargets(const Node* node, Size win, std::vector<Rect>& out) {
+    if (!node->isVisible()) return;
+    const Rect b = node->worldBoundingBox();
+    const float x0 = std::max(0.0f, b.origin.x), y0 = std::max(0.0f, b.origin.y);
+    const float x1 = std::min(win.width, b.origin.x + b.size.width), y1 = std::min(win.height, b.origin.y + b.size.height);
+    if (node->opacity() > 0 && x1 - x0 >= 1 && y1 - y0 >= 1 && !(x1 - x0 >= win.width && y1 - y0 >= win.height))
+        out.push_back({x0, y0, x1 - x0, y1 - y0});
+    for (const Node* c : node->children()) collectTargets(c, win, out);
+}
+
+// The lines the driver plays, made one at a time as it asks for them: when the driver
+// wants line n + 1, line n has been played, so this is where the checks run.
+class MonkeySource : public std::streambuf {
+public:
+    MonkeySource(const MonkeyOptions& o, uint64_t seed, std::vector<std::string> replay, std::ostream* journal)
+        : o_(o), rng_(seed), replay_(std::move(replay)), replaying_(!o.replay.empty() || !replay_.empty()),
+          journal_(journal) {}
+
+    // Empty while every check holds.
+    const std::string& failure() const { return failure_; }
+    // Every screen that was up at some point, in the order first seen.
+    const std::vector<std::string>& screens() const { return seen_; }
+    long played() const { return played_; }
+
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        if (!failure_.empty()) return traits_type::eof();
+        // Every frame is drawn, as on a screen: the renderer is half of what is tried.
+        if (!started_ && Director::exists()) Director::instance().setDrawsEveryFrame(true);
+        started_ = true;
+        check();
+        if (!failure_.empty()) return traits_type::eof();
+        std::string line;
+        if (!nextLine(line)) return traits_type::eof();
+        // A failed expectation still goes into the script: its replay checks it again.
+        if (journal_) *journal_ << line << '\n' << std::flush;
+        if (!failure_.empty()) return traits_type::eof();
+        last_ = line;
+        current_ = line + "\n";
+        // The line and its frames must be over in this time.
+        alarm(static_cast<unsigned>(o_.lineSeconds));
+        setg(current_.data(), current_.data(), current_.data() + current_.size());
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    void fail(std::string why) {
+        if (failure_.empty()) failure_ = std::move(why);
+    }
+
+    // Every line: the settings file and the sounds; the line asked to fail on.
+    void check() {
+        if (!o_.crashOn.empty() && !last_.empty() && last_.rfind(o_.crashOn, 0) == 0) std::abort();
+        if (!o_.failOn.empty() && !last_.empty() && last_.rfind(o_.failOn, 0) == 0)
+            fail("the line \"" + last_ + "\" was played (asked to fail on it)");
+        if (std::string why = settingsFileProblem(o_.host.settingsFile); !why.empty())
+            fail("the settings file is not well-formed XML: " + why);
+        checkLoops();
+    }
+
+    // A looping effect belongs to the screen that was shown when it was first heard; once
+    // another screen is up (no transition in between) it must have stopped.
+    void checkLoops() {
+        if (!Director::exists()) return;
+        Scene* shown = shownScene();
+        if (shown != lastShown_) {
+            lastShown_ = shown;
+            ++screen_;
+            screenName_[screen_] = shownName();
+            if (std::find(seen_.begin(), seen_.end(), screenName_[screen_]) == seen_.end())
+                seen_.push_back(screenName_[screen_]);
+        }
+        std::map<EffectId, long> still;
+        for (EffectId id : AudioPlayer::instance().liveEffects()) {
+            auto it = loops_.find(id);
+            still[id] = it == loops_.end() ? screen_ : it->second;
+        }
+        loops_ = std::move(still);
+        if (inTransition()) return;
+        for (auto& [id, screen] : loops_) {
+            if (screen == screen_) continue;
+            fail("a looping sound (effect " + std::to_string(id) + ") started on " + screenName_[screen] +
+                 " plays on after it has gone (now " + screenName_[screen_] + ")");
+        }
+    }
+
+    bool nextLine(std::string& line) {
+        if (replaying_) {
+            while (next_ < replay_.size()) {
+                line = replay_[next_++];
+                if (line.rfind(kExpectPrefix, 0) == 0) {
+                    const std::string want = line.substr(std::strlen(kExpectPrefix));
+                    if (inTransition() || shownName() != want)
+                        fail("stuck screen: " + shownName() + " is up where the back keys should have led to " + want);
+                }
+                return true;
+            }
+            return false;
+        }
+        if (!pending_.empty()) {
+            line = pending_.front();
+            pending_.erase(pending_.begin());
+            return true;
+        }
+        if (probing_) return probe(line);
+        if (played_ >= o_.events) {
+            // The last word: from wherever the play ended, back to character selection.
+            if (finalProbeDone_) return false;
+            finalProbeDone_ = true;
+            startProbe();
+            return probe(line);
+        }
+        ++played_;
+        if (played_ % 97 == 0 && isDeep()) {
+            startProbe();
+            return probe(line);
+        }
+        line = randomLine();
+        return true;
+    }
+
+    bool isDeep() const {
+        const std::string name = shownName();
+        return std::none_of(std::begin(kFront), std::end(kFront), [&](const char* f) { return name == f; });
+    }
+
+    void startProbe() {
+        probing_ = true;
+        presses_ = 0;
+        probeFromDeep_ = isDeep();
+    }
+
+    // Presses back (letting each screen change play out) until character selection is
+    // up, and writes the expectation into the script; a screen that never gets there is
+    // stuck. Not asked of the front screens, where back is the host's.
+    bool probe(std::string& line) {
+        const bool home = !inTransition() && shownName() == kHome;
+        if (!probeFromDeep_ || home || presses_ >= kBackPresses) {
+            probing_ = false;
+            if (!probeFromDeep_) return nextLine(line);
+            line = std::string(kExpectPrefix) + kHome;
+            if (!home)
+                fail("stuck screen: " + shownName() + " is up where the back keys should have led to " + kHome + " (" +
+                     std::to_string(kBackPresses) + " pressed)");
+            return true;
+        }
+        ++presses_;
+        line = "key back";
+        pending_.push_back("wait 1.5");
+        return true;
+    }
+
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+    float uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng_); }
+
+    static std::string fmt(const char* f, ...) __attribute__((format(printf, 1, 2))) {
+        char buf[256];
+        va_list ap;
+        va_start(ap, f);
+        std::vsnprintf(buf, sizeof buf, f, ap);
+        va_end(ap);
+        return buf;
+    }
+
+    // A point of the window, in design units: on a visible sprite most of the time.
+    Vec2 target(bool anywhere) {
+        Size win = Director::instance().winSize();
+        std::vector<Rect> targets;
+        if (!anywhere && shownScene()) collectTargets(shownScene(), win, targets);
+        Vec2 p;
+        if (targets.empty()) {
+            p = {uniform(0, win.width), uniform(0, win.height)};
+        } else {
+            const Rect& r = targets[static_cast<size_t>(pick(static_cast<int>(targets.size())))];
+            p = {uniform(r.origin.x, r.origin.x + r.size.width), uniform(r.origin.y, r.origin.y + r.size.height)};
+        }
+        return {std::round(p.x * kDesignWidth / win.width * 10) / 10, std::round(p.y * kDesignHeight / win.height * 10) / 10};
+    }
+
+    std::string randomLine() {
+        static const char* const kSqueezes[] = {"90", "99", "50", "100", "0", "-90", "2147483647", "-2147483648",
+                                                "abc", "", "1e9", "99999999999", " 75", "+80x"};
+        static const char* const kBridge[] = {
+            R"({"selector":"callBackFromJava","params":{"value":1}})",
+            R"({"selector":"onAdClosed","params":{}})",
+            R"({"selector":"","params":null})",
+            R"({"selector":"x","params":{"a":[1,2,{"b":1e308}]}})",
+            R"({"selector":)",
+            R"([1,2,3])",
+            R"({"group":"g","selector":"ScaleMyView","params":{"text":"90"}})",
+        };
+        static const int kSurfaces[][2] = {{640, 960}, {320, 480}, {1080, 1920}, {1, 1}, {768, 1024}};
+        const int r = pick(100);
+        if (r < 40) {
+            Vec2 p = target(false);
+            return fmt("tap %.1f %.1f", p.x, p.y);
+        }
+        if (r < 48) {
+            Vec2 p = target(true);
+            return fmt("tap %.1f %.1f", p.x, p.y);
+        }
+        if (r < 58) {
+            Vec2 a = target(false), b = target(pick(2) == 0);
+            return fmt("drag %.1f %.1f %.1f %.1f %.2f %d", a.x, a.y, b.x, b.y, uniform(0.05f, 1.0f), 1 + pick(12));
+        }
+        if (r < 62) {
+            Vec2 a = target(false), b = target(false);
+            pending_.push_back(fmt("touch moved 1 %.1f %.1f 2 %.1f %.1f", a.x + 5, a.y, b.x, b.y - 5));
+            pending_.push_back("frames 2");
+            pending_.push_back(fmt("touch %s 1 %.1f %.1f 2 %.1f %.1f", pick(4) ? "ended" : "cancelled", a.x + 5, a.y,
+                                   b.x, b.y - 5));
+            return fmt("touch began 1 %.1f %.1f 2 %.1f %.1f", a.x, a.y, b.x, b.y);
+        }
+        if (r < 72) return fmt("wait %.2f", uniform(0.05f, 2.0f));
+        if (r < 77) return fmt("frames %d", 1 + pick(20));
+        if (r < 82) return "key back";
+        if (r < 85) return std::string("host scale ") + kSqueezes[pick(std::size(kSqueezes))];
+        if (r < 88) return pick(2) ? "host ad-available" : "host video-shown";
+        if (r < 90) {
+            pending_.push_back(fmt("frames %d", 1 + pick(10)));
+            pending_.push_back("host resume");
+            return "host pause";
+        }
+        if (r < 91) {
+            const int* s = kSurfaces[pick(std::size(kSurfaces))];
+            return fmt("host surface %d %d", s[0], s[1]);
+        }
+        if (r < 95) return std::string("bridge ") + kBridge[pick(std::size(kBridge))];
+        if (r < 96) return "dump";
+        return fmt("frames %d", 1 + pick(5));
+    }
+
+    const MonkeyOptions& o_;
+    std::mt19937_64 rng_;
+    std::vector<std::string> replay_;
+    size_t next_ = 0;
+    bool replaying_;
+    std::ostream* journal_;
+    std::string current_, last_, failure_;
+    std::vector<std::string> pending_;
+    long played_ = 0;
+    bool started_ = false;
+    bool probing_ = false, probeFromDeep_ = false, finalProbeDone_ = false;
+    int presses_ = 0;
+    Scene* lastShown_ = nullptr;
+    long screen_ = 0;
+    std::map<long, std::string> screenName_;
+    std::map<EffectId, long> loops_;
+    std::vector<std::string> seen_;
+};
+
+struct Outcome {
+    bool failed = false;
+    std::string kind;    // what failed, for telling one failure from another
+    std::string reason;  // for the report
+};
+
+// Plays one run (random with `seed`, or the given lines) in a process of its own, so
+// that a crash, a sanitizer report or a hang is seen from outside.
+Outcome playInChild(const MonkeyOptions& o, uint64_t seed, const std::vector<std::string>& lines,
+                    const std::string& journalPath, const std::string& stem, bool keepStderr) {
+    const std::string failurePath = stem + ".failure", stderrPath = stem + ".stderr";
+    std::error_code ec;
+    fs::remove(failurePath, ec);
+    fs::remove(o.host.settingsFile, ec);
+    std::cout.flush();
+    std::cerr.flush();
+    pid_t pid = fork();
+    if (pid < 0) return {true, "fork", std::string("no process could be started: ") + std::strerror(errno)};
+    if (pid == 0) {
+        int fd = ::open(keepStderr ? stderrPath.c_str() : "/dev/null", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            dup2(fd, 2);
+            ::close(fd);
+        }
+        setLogEcho(false);
+        std::ofstream journal;
+        if (!journalPath.empty()) journal.open(journalPath, std::ios::trunc);
+        MonkeySource source(o, seed, lines, journalPath.empty() ? nullptr : &journal);
+        std::istream script(&source);
+        std::ofstream dumps("/dev/null");
+        int code;
+        {
+            std::unique_ptr<Application> app = o.makeApp ? o.makeApp() : createGameApplication();
+            code = runDriver(o.host, *app, script, dumps, std::cerr);
+            Director::reset();
+        }
+        AudioPlayer::setInstance(nullptr);
+        alarm(0);
+        {
+            std::ofstream screens(stem + ".screens", std::ios::trunc);
+            for (const auto& s : source.screens()) screens << s << '\n';
+        }
+        if (!source.failure().empty()) {
+            std::ofstream(failurePath) << source.failure();
+            std::fflush(nullptr);
+            _exit(kCheckFailed);
+        }
+        std::fflush(nullptr);
+        // Exit through the normal path: the leak checker has its say at exit.
+        if (o.exitAtOnce) _exit(code == 0 ? 0 : 10 + code);
+        std::exit(code == 0 ? 0 : 10 + code);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    Outcome out;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return out;
+    out.failed = true;
+    if (WIFSIGNALED(status)) {
+        const int sig = WTERMSIG(status);
+        out.kind = "signal " + std::to_string(sig);
+        out.reason = sig == SIGALRM ? "a line did not finish within " + std::to_string(o.lineSeconds) +
+                                          " s (a frame that never ends)"
+                                    : std::string("the game died of signal ") + strsignal(sig);
+    } else if (WEXITSTATUS(status) == kCheckFailed) {
+        out.reason = readAll(failurePath);
+        // Failures of one check are one kind, whatever the screen they name.
+        out.kind = "check " + out.reason.substr(0, out.reason.find(':'));
+        if (out.reason.rfind("a looping sound", 0) == 0) out.kind = "check looping sound";
+        if (out.reason.rfind("the line", 0) == 0) out.kind = "check asked";
+    } else {
+        const int code = WEXITSTATUS(status);
+        out.kind = "exit " + std::to_string(code);
+        out.reason = code >= 10 ? "the driver stopped with exit code " + std::to_string(code - 10)
+                                : "the game exited with code " + std::to_string(code) +
+                                      " (a crash or a sanitizer report; see " + stderrPath + ")";
+    }
+    return out;
+}
+
+std::vector<std::string> readLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream f(path);
+    std::string line;
+    while (std::getline(f, line)) lines.push_back(line);
+    return lines;
+}
+
+void writeLines(const std::string& path, const std::vector<std::string>& lines) {
+    std::ofstream f(path, std::ios::trunc);
+    for (const auto& l : lines) f << l << '\n';
+}
+
+}  // namespace
+
+std::vector<std::string> shrinkLines(std::vector<std::string> lines,
+                                     const std::function<bool(const std::vector<std::string>&)>& fails, int budget) {
+    // Delta debugging: drop ever smaller slices while what is left still fails.
+    size_t parts = 2;
+    while (lines.size() >= 2 && budget > 0) {
+        const size_t chunk = (lines.size() + parts - 1) / parts;
+        bool reduced = false;
+        for (size_t start = 0; start < lines.size() && budget > 0; start += chunk) {
+            std::vector<std::string> rest(lines.begin(), lines.begin() + static_cast<long>(start));
+            rest.insert(rest.end(), lines.begin() + static_cast<long>(std::min(lines.size(), start + chunk)), lines.end());
+            --budget;
+            if (!rest.empty() && fails(rest)) {
+                lines = std::move(rest);
+                parts = std::max<size_t>(parts - 1, 2);
+                reduced = true;
+                break;
+            }
+        }
+        if (!reduced) {
+            if (chunk <= 1) break;
+            parts = std::min(lines.size(), parts * 2);
+        }
+    }
+    return lines;
+}
+
+int runMonkey(const MonkeyOptions& options) {
+    MonkeyOptions o = options;
+    std::error_code ec;
+    fs::create_directories(o.outDir, ec);
+    if (ec) {
+        std::cerr << "monkey: cannot make the folder " << o.outDir << " (" << ec.message() << ")\n";
+        return 2;
+    }
+    o.host.headless = true;
+    o.host.scriptPath = "-";
+    o.host.settingsFile = (fs::path(o.outDir) / "settings.xml").string();
+
+    if (!o.replay.empty()) {
+        std::vector<std::string> lines = readLines(o.replay);
+        if (lines.empty()) {
+            std::cerr << "monkey: the script " << o.replay << " is empty or cannot be read\n";
+            return 2;
+        }
+        Outcome r = playInChild(o, 0, lines, "", (fs::path(o.outDir) / "replay").string(), true);
+        if (!r.failed) {
+            std::cout << "monkey: " << o.replay << " played through, every check held\n";
+            return 0;
+        }
+        std::cout << "monkey: " << o.replay << " failed: " << r.reason << "\n";
+        return 1;
+    }
+
+    for (int run = 0; run < o.runs; ++run) {
+        const uint64_t seed = o.seed + static_cast<uint64_t>(run);
+        const std::string stem = (fs::path(o.outDir) / ("seed-" + std::to_string(seed))).string();
+        const std::string journal = stem + ".script";
+        Outcome r = playInChild(o, seed, {}, journal, stem, true);
+        if (!r.failed) {
+            if (!o.quiet) {
+                std::cout << "monkey: seed " << seed << ": " << o.events << " events, every check held; screens:";
+                for (const auto& s : readLines(stem + ".screens")) std::cout << ' ' << s;
+                std::cout << "\n";
+            }
+            continue;
+        }
+        std::vector<std::string> lines = readLines(journal);
+        std::cout << "monkey: seed " << seed << " failed after " << lines.size() << " lines: " << r.reason << "\n";
+        const std::string kind = r.kind;
+        auto fails = [&](const std::vector<std::string>& candidate) {
+            Outcome c = playInChild(o, 0, candidate, "", stem + ".shrink", false);
+            return c.failed && c.kind == kind;
+        };
+        std::vector<std::string> shrunk = lines;
+        if (!lines.empty() && fails(lines)) shrunk = shrinkLines(lines, fails, o.shrinkRuns);
+        const std::string shrunkPath = stem + ".shrunk.script";
+        writeLines(shrunkPath, shrunk);
+        std::cout << "monkey: shrunk from " << lines.size() << " to " << shrunk.size() << " line"
+                  << (shrunk.size() == 1 ? "" : "s") << ", in " << shrunkPath << "\n"
+                  << "monkey: replay with: tumblewick-monkey --assets " << o.host.assetsDir << " --replay "
+                  << shrunkPath << "   (it draws every frame and checks again; tumblewick --headless --assets "
+                  << o.host.assetsDir << " --script " << shrunkPath << " plays the same lines)\n";
+        for (const auto& l : shrunk) std::cout << "    " << l << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace tw
