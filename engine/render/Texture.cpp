@@ -1,5 +1,7 @@
 #include "engine/render/Texture.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -104,6 +106,7 @@ Texture* Texture::createFromImage(const DecodedImage& image, Vec2 storageScale) 
 Texture* Texture::createWrapping(pixman_image_t* stored, Size contentSize, Vec2 storageScale) {
     auto* t = new Texture();
     t->image_ = pixman_image_ref(stored);
+    t->wraps_ = true;
     t->size_ = contentSize;
     t->scale_ = storageScale;
     t->autorelease();
@@ -117,6 +120,11 @@ Texture* Texture::createPlaceholder() {
     Texture* t = createFromImage(img, currentStorageScale());
     t->placeholder_ = true;
     return t;
+}
+
+uint64_t Texture::nextSerial() {
+    static std::atomic<uint64_t> counter{0};
+    return ++counter;
 }
 
 Texture::~Texture() {

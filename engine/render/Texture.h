@@ -50,6 +50,11 @@ public:
     // flipped in y, as they would be there, and the renderer takes that flip back out.
     bool rowsFromBottom() const { return rowsFromBottom_; }
     void setRowsFromBottom(bool b) { rowsFromBottom_ = b; }
+    // Unique for the life of the process: a GPU backend's copy of the pixels is found by
+    // it, and a new texture at a freed one's address is never mistaken for it.
+    uint64_t serial() const { return serial_; }
+    // The pixels belong to someone else and may change (render textures).
+    bool wrapsPixels() const { return wraps_; }
 
     const std::string& name() const { return name_; }
     void setName(std::string n) { name_ = std::move(n); }
@@ -70,7 +75,10 @@ private:
     bool opaque_ = false;
     bool readMargin_ = false;
     bool rowsFromBottom_ = false;
+    bool wraps_ = false;
+    uint64_t serial_ = nextSerial();
     std::string name_;
+    static uint64_t nextSerial();
 
     struct View {
         int x, y, w, h;

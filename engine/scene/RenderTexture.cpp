@@ -83,12 +83,21 @@ void RenderTexture::end() {
 }
 
 void RenderTexture::clear(float r, float g, float b, float a) {
+    // While it is being drawn into, the renderer holds its pixels (a GPU one keeps them
+    // on the GPU until the drawing ends).
+    if (drawing_) {
+        if (Renderer* rr = Director::exists() ? Director::instance().renderer() : nullptr) {
+            rr->clear({r, g, b, a});
+            return;
+        }
+    }
     auto byte = [](float v) { return static_cast<unsigned>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
     const unsigned A = byte(a);
     auto pm = [A](unsigned c) { return static_cast<uint16_t>(((c * A + 127) / 255) * 257); };
     pixman_color_t color{pm(byte(r)), pm(byte(g)), pm(byte(b)), static_cast<uint16_t>(A * 257)};
     pixman_box32_t box{0, 0, target_->width(), target_->height()};
     pixman_image_fill_boxes(PIXMAN_OP_SRC, target_->image(), &color, 1, &box);
+    target_->markChanged();
 }
 
 void RenderTexture::setColorMask(bool r, bool g, bool b, bool a) {
