@@ -35,7 +35,8 @@ const char* commandLineUsage() {
            "  --language CODE     the language the game is told (default: the locale's)\n"
            "  --settings FILE     the stored-settings file\n"
            "  --analytics URL     analytics collection endpoint (default: none, nothing is sent)\n"
-           "  --property-id ID    analytics property id\n";
+           "  --property-id ID    analytics property id\n"
+           "  --renderer KIND     software, gles (OpenGL ES 2) or auto (default: the GPU where there is one)\n";
 }
 
 CommandLineResult parseCommandLine(const std::vector<std::string>& args, HostOptions& options,
@@ -55,8 +56,9 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args, HostOpt
             value = a.substr(eq + 1);
             hasValue = true;
         }
-        static const char* const kWithValue[] = {"--script",   "--assets",   "--frame",     "--seed",
-                                                 "--language", "--settings", "--analytics", "--property-id"};
+        static const char* const kWithValue[] = {"--script",    "--assets",   "--frame",
+                                                 "--seed",      "--language", "--settings",
+                                                 "--analytics", "--property-id", "--renderer"};
         bool known = false;
         for (const char* k : kWithValue) known = known || name == k;
         if (!known) {
@@ -94,6 +96,12 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args, HostOpt
             options.analyticsUrl = value;
         } else if (name == "--property-id") {
             options.propertyId = value;
+        } else if (name == "--renderer") {
+            if (value != "software" && value != "gles" && value != "auto") {
+                error = "--renderer wants software, gles or auto, not '" + value + "'";
+                return CommandLineResult::Error;
+            }
+            options.renderer = value;
         }
     }
     if (options.headless && options.scriptPath.empty()) {

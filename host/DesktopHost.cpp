@@ -27,6 +27,7 @@
 #include "engine/input/TouchDispatcher.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/render/PixmanRenderer.h"
+#include "host/RendererChoice.h"
 #include "engine/scene/Scene.h"
 #include "host/HostSetup.h"
 
@@ -61,7 +62,7 @@ const Node* squeezedLayer() {
 
 class DesktopWindow {
 public:
-    DesktopWindow(Application& app, PixmanRenderer& frame) : app_(app), frame_(frame) {}
+    DesktopWindow(Application& app, Renderer& frame) : app_(app), frame_(frame) {}
     ~DesktopWindow();
     bool open(Size frame, std::ostream& err);
     bool ready() const { return renderer_ != nullptr; }
@@ -79,7 +80,7 @@ private:
     void hostKey(SDL_Keycode key);
 
     Application& app_;
-    PixmanRenderer& frame_;
+    Renderer& frame_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
@@ -270,8 +271,9 @@ void DesktopWindow::drawBanner() {
 }
 
 void DesktopWindow::present() {
-    pixman_image_t* img = frame_.frameImage();
-    if (!img) return;
+    const RenderTarget* last = lastFrame(frame_);
+    if (!last) return;
+    pixman_image_t* img = last->image();
     int w = pixman_image_get_width(img), h = pixman_image_get_height(img);
     if (!texture_ || w != textureW_ || h != textureH_) {
         if (texture_) SDL_DestroyTexture(texture_);
@@ -353,8 +355,15 @@ int runDesktop(const HostOptions& options, Application& app, std::ostream& err) 
             if (!options.assetsDir.empty()) silent->setAssetRoot(options.assetsDir);
             AudioPlayer::setShared(std::move(silent));
         }
-        auto frame = std::make_unique<PixmanRenderer>();
-        PixmanRenderer& frameRef = *frame;
+        std::string rendererError;
+        auto frame = makeHostRenderer(options.renderer, rendererError);
+        if (!frame) {
+            err << "tumblewick: " << rendererError << '\n';
+            AudioPlayer::setShared(nullptr);
+            SDL_Quit();
+            return 2;
+        }
+        Renderer& frameRef = *frame;
         Director::instance().setRenderer(std::move(frame));
 
         DesktopWindow window(app, frameRef);

@@ -27,6 +27,8 @@ struct HostOptions {
     // logged, never sent.
     std::string analyticsUrl;
     std::string propertyId;
+    // The drawing backend: "software", "gles" or "auto" (the GPU where there is one).
+    std::string renderer = "auto";
 };
 
 // The options of this process (defaults until the host sets them).
