@@ -25,10 +25,10 @@
 
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/gles/EglContext.h"
 
 namespace tw {
 
-class EglContext;
 class Texture;
 
 class GlesRenderer : public Renderer {

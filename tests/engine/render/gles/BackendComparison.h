@@ -89,7 +89,8 @@ inline unsigned channel(uint32_t p, int shift) { return (p >> shift) & 0xff; }
 // Equal within the tolerance per channel; otherwise software.png, gles.png and
 // difference.png (each channel's difference, times 16) are written into `dir`.
 inline ::testing::AssertionResult samePicture(const Picture& software, const Picture& gles, const std::string& dir,
-                                              const std::string& name, int tolerance = kChannelTolerance) {
+                                              const std::string& name, int tolerance = kChannelTolerance,
+                                              bool edgePixelsAllowed = true) {
     if (software.width != gles.width || software.height != gles.height)
         return ::testing::AssertionFailure() << name << ": " << software.width << "x" << software.height
                                              << " against " << gles.width << "x" << gles.height;
@@ -111,7 +112,7 @@ inline ::testing::AssertionResult samePicture(const Picture& software, const Pic
         if (most > tolerance) ++bad;
         if (most > worst) worst = most, wx = int(i % software.width), wy = int(i / software.width);
     }
-    const size_t outliers = software.pixels.size() / kOutlierShare;
+    const size_t outliers = edgePixelsAllowed ? software.pixels.size() / kOutlierShare : 0;
     if (bad <= outliers) return ::testing::AssertionSuccess();
     std::filesystem::create_directories(dir);
     std::string err;
