@@ -321,22 +321,28 @@ Scene* pictureScene(bool warm) {
     return s;
 }
 
-// Every transition kind at the moments the transition shots take.
-TEST_F(GlesMatchesSoftware, EveryTransitionShot) {
-    for (int kind = 0; kind < kTransitionKindCount; ++kind) {
-        for (int at : {18, 30, 42}) {
-            const std::string name = std::string(transitionKindName(kind)) + "_" + std::to_string(at);
-            SCOPED_TRACE(name);
-            compare("transitions", name, [kind, at](Scene*) {
-                Director::instance().setTextureDesignSize(Director::instance().frameSize());
-                Director::instance().replaceScene(pictureScene(true));
-                Director::instance().mainLoop(1.0 / 60);
-                Director::instance().replaceScene(createTransition(kind, 1.0f, pictureScene(false)));
-                return at + 1;
-            });
-        }
+// Every transition kind at the moments the transition shots take, one test a kind.
+class GlesMatchesSoftwareInTransition : public GlesMatchesSoftware, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GlesMatchesSoftwareInTransition, AtEveryShot) {
+    const int kind = GetParam();
+    for (int at : {18, 30, 42}) {
+        const std::string name = std::string(transitionKindName(kind)) + "_" + std::to_string(at);
+        SCOPED_TRACE(name);
+        compare("transitions", name, [kind, at](Scene*) {
+            Director::instance().setTextureDesignSize(Director::instance().frameSize());
+            Director::instance().replaceScene(pictureScene(true));
+            Director::instance().mainLoop(1.0 / 60);
+            Director::instance().replaceScene(createTransition(kind, 1.0f, pictureScene(false)));
+            return at + 1;
+        });
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GlesMatchesSoftwareInTransition, ::testing::Range(0, kTransitionKindCount),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(transitionKindName(info.param));
+                         });
 
 }  // namespace
 }  // namespace tw::test
