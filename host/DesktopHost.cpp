@@ -117,7 +117,13 @@ bool DesktopWindow::open(Size frame, std::ostream& err) {
         err << "tumblewick: no window could be opened (" << SDL_GetError() << ")\n";
         return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    // A frame drawn on the GPU through our own EGL context comes back to memory and is
+    // shown without GL: the window system's GL and ours must not share the thread.
+    if (!dynamic_cast<PixmanRenderer*>(&frame_)) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
         err << "tumblewick: the window cannot be drawn to (" << SDL_GetError() << ")\n";
