@@ -247,6 +247,9 @@ void GlesRenderer::setUp() {
     uTexSize_ = glGetUniformLocation(program_, "u_texSize");
     uOpaque_ = glGetUniformLocation(program_, "u_opaque");
     uTex_ = glGetUniformLocation(program_, "u_tex");
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    maxTextureSize_ = maxSize > 0 ? maxSize : 2048;
     ready_ = true;
 }
 
@@ -291,6 +294,13 @@ void GlesRenderer::endFrame() {
         while (stack_.size() > 1) popTarget();
     }
     flush();
+    // Said a few times, not every frame: a driver that refuses something refuses it often.
+    if (ready_ && glErrorsLogged_ < 5) {
+        if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
+            ++glErrorsLogged_;
+            logError("Renderer: the GL driver reported error 0x%04x during a frame", static_cast<unsigned>(e));
+        }
+    }
 }
 
 void GlesRenderer::evictUnused() {
@@ -429,6 +439,12 @@ bool GlesRenderer::saveFrame(const std::string& pngPath) {
 bool GlesRenderer::sampling(const Texture& tex, Sampling& out) {
     out.width = tex.storedWidth();
     out.height = tex.storedHeight();
+    if (out.width > maxTextureSize_ || out.height > maxTextureSize_) {
+        if (tooLargeLogged_.insert(tex.serial()).second)
+            logError("Renderer: the picture %s (%dx%d) is larger than this GPU's %d pixels; it is not drawn",
+                     tex.name().empty() ? "(unnamed)" : tex.name().c_str(), out.width, out.height, maxTextureSize_);
+        return false;
+    }
     out.opaque = PIXMAN_FORMAT_A(pixman_image_get_format(tex.storedImage())) == 0;
     if (tex.wrapsPixels()) {
         // A render texture drawn here: its framebuffer's texture, current unless the

@@ -21,6 +21,7 @@
 // copies are forgotten, not deleted (they went with their context), and made again.
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/render/RenderTarget.h"
@@ -117,6 +118,9 @@ private:
     std::unordered_map<uint64_t, GpuTexture> textures_;  // by texture serial
     std::unordered_map<const RenderTarget*, GpuTarget> targets_;
     uint64_t frames_ = 0;
+    int maxTextureSize_ = 2048;
+    std::unordered_set<uint64_t> tooLargeLogged_;
+    int glErrorsLogged_ = 0;
     bool writeR_ = true, writeG_ = true, writeB_ = true, writeA_ = true;
 
     // The batch being gathered: one texture, one blend pair.
