@@ -89,11 +89,11 @@ void setUpServices() {
     // callback): the GPU draws. Without one (a host that gives none) frames are drawn in
     // software and shown nowhere.
 #if TW_HAVE_GLES
+    g.presenter = std::make_unique<tw::FramePresenter>();
     if (tw::gles::currentContext()) {
         tw::Director::instance().setRenderer(std::make_unique<tw::GlesRenderer>());
-        g.presenter = std::make_unique<tw::FramePresenter>();
     } else {
-        tw::logInfo("Renderer: no GL context from the host; frames are drawn in software and not shown");
+        tw::logInfo("Renderer: no GL context from the host; frames are drawn in software, shown once there is one");
         tw::Director::instance().setRenderer(std::make_unique<tw::PixmanRenderer>());
     }
 #else
@@ -227,7 +227,7 @@ JNIEXPORT void JNICALL Java_org_twengine_lib_TwRenderer_nativeRender(JNIEnv*, jc
     tw::Director::instance().mainLoop(dt);
     ++g.frames;
 #if TW_HAVE_GLES
-    if (g.presenter && tw::Director::instance().renderer())
+    if (g.presenter && tw::gles::currentContext() && tw::Director::instance().renderer())
         g.presenter->present(*tw::Director::instance().renderer(), static_cast<unsigned>(surface), g.surfaceWidth,
                              g.surfaceHeight);
 #endif

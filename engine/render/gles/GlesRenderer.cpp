@@ -215,7 +215,13 @@ void GlesRenderer::forgetAll(bool deleteObjects) {
         if (program_) glDeleteProgram(program_);
     }
     textures_.clear();
-    targets_.clear();
+    if (deleteObjects) {
+        targets_.clear();
+    } else {
+        // The targets stay known: the next use makes their framebuffers again from the
+        // pixels kept in memory (read back whenever drawing into one ended).
+        for (auto& [target, t] : targets_) t.fbo = t.texture = 0;
+    }
     buffer_ = program_ = 0;
     boundFbo_ = 0;
     vertices_.clear();

@@ -266,6 +266,37 @@ TEST_F(GlesMatchesSoftware, ThePaintCanvasPixelsComeBackFromTheGpu) {
     EXPECT_TRUE(samePicture(canvas[0], canvas[1], comparisonDir("features"), "paint_canvas_pixels"));
 }
 
+// The context goes (an Android surface lost) after the canvas was painted: the next
+// frame, on a new context, still shows the painting, made again from the pixels kept
+// in memory.
+TEST_F(GlesMatchesSoftware, ACanvasOutlivesALostContext) {
+    const Picture software = play(false, [](Scene* s) { return paintCanvas(s) + 1; });
+    setLogEcho(false);
+    Clock::reset();
+    seedEngineRandom(7);
+    Director::reset();
+    TextureCache::purge();
+    std::string why;
+    auto context = EglContext::create(why);
+    ASSERT_TRUE(context) << why;
+    Director::instance().setFrameSize({640, 960});
+    Director::instance().setRenderer(std::make_unique<GlesRenderer>());
+    Scene* s = Scene::create();
+    Director::instance().runWithScene(s);
+    AutoreleasePool::instance().drain();
+    paintCanvas(s);
+    Director::instance().mainLoop(1.0 / 60);
+    context.reset();
+    context = EglContext::create(why);
+    ASSERT_TRUE(context) << why;
+    Director::instance().mainLoop(1.0 / 60);
+    const Picture gles = framePicture();
+    Director::reset();
+    TextureCache::purge();
+    setLogEcho(true);
+    EXPECT_TRUE(samePicture(software, gles, comparisonDir("features"), "canvas_after_lost_context"));
+}
+
 TEST_F(GlesMatchesSoftware, EveryGridAndTileEffectMidway) {
     const std::pair<const char*, std::function<Action*()>> effects[] = {
         {"shaky", [] { return Shaky3D::create(1, {10, 8}, 5, false); }},
