@@ -287,8 +287,7 @@ void GlesRenderer::beginFrame() {
     glUseProgram(program_);
     glUniform1i(uTex_, 0);
     glActiveTexture(GL_TEXTURE0);
-    writeR_ = writeG_ = writeB_ = writeA_ = true;
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glColorMask(writeB_, writeG_, writeR_, writeA_);
     batchOpen_ = false;
     bindTop();
     clear({0, 0, 0, 1});
@@ -509,6 +508,7 @@ void GlesRenderer::flush() {
         glDisable(GL_CULL_FACE);
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_STENCIL_TEST);
+        glDisable(GL_DITHER);
         glUseProgram(program_);
         glBindBuffer(GL_ARRAY_BUFFER, buffer_);
         const GLsizei stride = sizeof(Vertex);
