@@ -7,7 +7,7 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/app/Director.h"
-#include "engine/app/Scheduler.h"
+#include "engine/scene/Scheduler.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Node.h"

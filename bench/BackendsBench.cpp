@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/app/Director.h"
-#include "engine/app/EngineRandom.h"
+#include "engine/base/EngineRandom.h"
 #include "engine/app/transitions/TransitionKinds.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"

@@ -2,6 +2,7 @@
 // the run, prints how each benchmark with a floor compares with it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -50,10 +51,42 @@ public:
     bool ReportContext(const Context& context) override { return inner_->ReportContext(context); }
     void ReportRuns(const std::vector<Run>& runs) override {
         inner_->ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+            times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
+            realMs_[r.benchmark_name()] = r.GetAdjustedRealTime() * toMs(r.time_unit);
+            for (const auto& [counter, value] : r.counters) counters_[r.benchmark_name() + ":" + counter] = value;
+        }
     }
     void Finalize() override { inner_->Finalize(); }
+
+    // Goals of their own: a counter at least some value, or a wall time at most some
+    // milliseconds.
+    void printGoals() const {
+        struct AtLeast {
+            const char* benchmark;
+            const char* counter;
+            double value;
+        };
+        static constexpr AtLeast kCounters[] = {{"BM_HeadlessPlaythrough", "x_real_time", 50}};
+        for (const AtLeast& g : kCounters) {
+            auto c = counters_.find(std::string(g.benchmark) + ":" + g.counter);
+            if (c == counters_.end()) continue;
+            std::fprintf(ratios_, "%s %s = %.1f (goal >= %.0f: %s)\n", g.benchmark, g.counter, c->second, g.value,
+                         c->second >= g.value ? "met" : "missed");
+        }
+        struct AtMost {
+            const char* benchmark;
+            double ms;
+        };
+        static constexpr AtMost kTimes[] = {{"BM_Shot", 20}};
+        for (const AtMost& g : kTimes) {
+            auto t = realMs_.find(g.benchmark);
+            if (t == realMs_.end()) continue;
+            std::fprintf(ratios_, "%s = %.2f ms (goal <= %.0f ms: %s)\n", g.benchmark, t->second, g.ms,
+                         t->second <= g.ms ? "met" : "missed");
+        }
+    }
 
     void printRatios() const {
         for (const auto& [name, floorTime] : times_) {
@@ -65,9 +98,12 @@ public:
             auto e = times_.find(engine);
             if (e == times_.end() || floorTime <= 0) continue;
             const double goal = goalFor(engine);
+            // Processor time misses what helper threads do, wall time what the machine's
+            // other work adds: the goal holds when both meet it.
             const double ratio = e->second / floorTime;
-            std::fprintf(ratios_, "%s / %s = %.3f (goal <= %.2f: %s)\n", engine.c_str(), name.c_str(), ratio, goal,
-                         ratio <= goal ? "met" : "missed");
+            const double wall = realMs_.at(engine) / std::max(realMs_.at(name), 1e-12);
+            std::fprintf(ratios_, "%s / %s = %.3f, wall %.3f (goal <= %.2f: %s)\n", engine.c_str(), name.c_str(), ratio,
+                         wall, goal, ratio <= goal && wall <= goal ? "met" : "missed");
         }
     }
 
@@ -81,13 +117,22 @@ private:
     }
     // Most frames must stay within 1.3 x their floor; the exceptions are named here.
     static double goalFor(const std::string& engine) {
-        static const std::map<std::string, double> kGoals = {};
+        static const std::map<std::string, double> kGoals = {{"BM_TitleSqueezing", 2.0}};
         auto g = kGoals.find(engine.substr(0, engine.find('/')));
         return g == kGoals.end() ? 1.3 : g->second;
     }
     std::unique_ptr<benchmark::BenchmarkReporter> inner_;
     std::FILE* ratios_ = stdout;
-    std::map<std::string, double> times_;
+    static double toMs(benchmark::TimeUnit unit) {
+        switch (unit) {
+            case benchmark::kNanosecond: return 1e-6;
+            case benchmark::kMicrosecond: return 1e-3;
+            case benchmark::kMillisecond: return 1;
+            case benchmark::kSecond: return 1e3;
+        }
+        return 1;
+    }
+    std::map<std::string, double> times_, realMs_, counters_;
 };
 
 // The value of --benchmark_format, read before the library takes its flags out of argv.
@@ -132,6 +177,7 @@ int main(int argc, char** argv) {
     FloorReporter reporter(format);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
+    reporter.printGoals();
     benchmark::Shutdown();
     return 0;
 }

@@ -204,7 +204,7 @@ ParticleSystem* denseBurst() {
 // Updated and drawn, pixels and all; with 0 to 3 helper threads filling the rows (the
 // renderer takes as many as the machine has spare cores, three at most).
 void BM_Particles500(benchmark::State& state) {
-    RowBands& bands = RowBands::shared();
+    RowBands& bands = RowBands::instance();
     const int helpers = bands.helpers();
     bands.setHelpers(static_cast<int>(state.range(0)));
     freshDirector();

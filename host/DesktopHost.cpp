@@ -38,6 +38,11 @@ namespace {
 // a debugger stop) the game slows down instead of jumping.
 constexpr double kMaxFrameTime = 0.1;
 constexpr int kMouseFinger = 0;
+// The two fingers a mouse-wheel pinch is made of, well clear of the touch screen's.
+constexpr int kPinchFingers = 1000;
+// Half the gap between them (frame pixels) and how much one notch spreads them.
+constexpr float kPinchHalfGap = 8;
+constexpr float kPinchStep = 1.1f;
 // How long a message box stays in the window's title.
 constexpr double kNoticeSeconds = 4.0;
 
@@ -65,6 +70,7 @@ public:
     DesktopWindow(Application& app, Renderer& frame) : app_(app), frame_(frame) {}
     ~DesktopWindow();
     bool open(Size frame, std::ostream& err);
+    bool softwareGl() const;
     bool ready() const { return renderer_ != nullptr; }
     // The platform message box, as a notice in the window's title for a few seconds.
     void showMessageBoxes();
@@ -75,6 +81,9 @@ private:
     void touch(TouchPhase phase, int id, float x, float y);
     void fingerTouch(TouchPhase phase, const SDL_TouchFingerEvent& f);
     void cancelAll();
+    // One wheel notch under the mouse: a two-finger touch whose second finger moves away
+    // from (or towards) the first by `factor`, the first staying put.
+    void wheelPinch(float factor);
     void present();
     void drawBanner();
     void hostKey(SDL_Keycode key);
@@ -86,6 +95,8 @@ private:
     SDL_Texture* texture_ = nullptr;
     int textureW_ = 0, textureH_ = 0;
     bool quit_ = false;
+    bool exposed_ = true;
+    uint64_t presented_ = 0;
     bool background_ = false;
     bool mouseDown_ = false;
     float mouseX_ = 0, mouseY_ = 0;
@@ -99,6 +110,23 @@ DesktopWindow::~DesktopWindow() {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
+}
+
+// Whether the renderer just made draws through a GL driver that runs on the processor
+// (Mesa's llvmpipe or softpipe, a software rasteriser).
+bool DesktopWindow::softwareGl() const {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString || !SDL_GL_GetCurrentContext()) return false;
+    const unsigned char* name = getString(0x1F01);  // GL_RENDERER
+    if (!name) return false;
+    const std::string renderer(reinterpret_cast<const char*>(name));
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (renderer.find(soft) != std::string::npos) return true;
+    return false;
 }
 
 bool DesktopWindow::open(Size frame, std::ostream& err) {
@@ -123,12 +151,24 @@ bool DesktopWindow::open(Size frame, std::ostream& err) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        // The frame is already composited: a GL driver that rasterises on the processor
+        // would only add a second pass over every pixel. The plain copy is cheaper then.
+        if (renderer_ && softwareGl()) {
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+            // Nor may the window's own surface be put on screen through that driver.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
+    }
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
         err << "tumblewick: the window cannot be drawn to (" << SDL_GetError() << ")\n";
         return false;
     }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) logInfo("Window: presenting with SDL's %s renderer", info.name);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     // Letterboxes the frame into the window and maps mouse positions back to frame
     // pixels, which are the view pixels the touch dispatcher wants.
@@ -173,6 +213,20 @@ void DesktopWindow::fingerTouch(TouchPhase phase, const SDL_TouchFingerEvent& f)
     }
 }
 
+void DesktopWindow::wheelPinch(float factor) {
+    int wx = 0, wy = 0;
+    SDL_GetMouseState(&wx, &wy);
+    float x = 0, y = 0;
+    SDL_RenderWindowToLogical(renderer_, wx, wy, &x, &y);
+    const Vec2 a{x - kPinchHalfGap, y}, from{x + kPinchHalfGap, y};
+    const Vec2 to{a.x + 2 * kPinchHalfGap * factor, y};
+    TouchDispatcher& touches = Director::instance().touchDispatcher();
+    const std::vector<int> ids{kPinchFingers, kPinchFingers + 1};
+    touches.handleTouches(TouchPhase::Began, ids, {a, from});
+    touches.handleTouches(TouchPhase::Moved, ids, {a, to});
+    touches.handleTouches(TouchPhase::Ended, ids, {a, to});
+}
+
 // Nobody is left holding a finger the window will not report the end of.
 void DesktopWindow::cancelAll() {
     if (mouseDown_) {
@@ -211,6 +265,11 @@ void DesktopWindow::handle(const SDL_Event& e) {
             mouseY_ = static_cast<float>(e.button.y);
             touch(TouchPhase::Ended, kMouseFinger, mouseX_, mouseY_);
             break;
+        case SDL_MOUSEWHEEL:
+            // Not while the mouse is down: that finger is painting or dragging.
+            if (e.wheel.which == SDL_TOUCH_MOUSEID || mouseDown_ || e.wheel.y == 0) break;
+            wheelPinch(e.wheel.y > 0 ? kPinchStep : 1 / kPinchStep);
+            break;
         case SDL_FINGERDOWN:
             fingerTouch(TouchPhase::Began, e.tfinger);
             break;
@@ -236,6 +295,9 @@ void DesktopWindow::handle(const SDL_Event& e) {
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && background_) {
                 background_ = false;
                 app_.applicationWillEnterForeground();
+            } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                // The window system lost what was shown: show the frame again.
+                exposed_ = true;
             }
             break;
         default:
@@ -245,10 +307,10 @@ void DesktopWindow::handle(const SDL_Event& e) {
 
 void DesktopWindow::hostKey(SDL_Keycode key) {
     switch (key) {
-    case SDLK_F5: fromHostThread([] { HostHooks::shared().scaleView("90"); }); break;
-    case SDLK_F6: fromHostThread([] { HostHooks::shared().scaleView("99"); }); break;
-    case SDLK_F7: fromHostThread([] { HostHooks::shared().adAvailable(); }); break;
-    case SDLK_F8: fromHostThread([] { HostHooks::shared().videoShown(); }); break;
+    case SDLK_F5: fromHostThread([] { HostHooks::instance().scaleView("90"); }); break;
+    case SDLK_F6: fromHostThread([] { HostHooks::instance().scaleView("99"); }); break;
+    case SDLK_F7: fromHostThread([] { HostHooks::instance().adAvailable(); }); break;
+    case SDLK_F8: fromHostThread([] { HostHooks::instance().videoShown(); }); break;
     default: break;
     }
 }
@@ -324,7 +386,12 @@ void DesktopWindow::run() {
         }
         last = now;
         director.mainLoop(std::min(dt, kMaxFrameTime));
-        present();
+        // An unchanged frame is neither composited nor shown again.
+        if (director.compositedFrames() != presented_ || exposed_) {
+            presented_ = director.compositedFrames();
+            exposed_ = false;
+            present();
+        }
     }
 }
 
@@ -354,23 +421,24 @@ int runDesktop(const HostOptions& options, Application& app, std::ostream& err) 
         srand48(options.seed ? *options.seed : static_cast<long>(std::time(nullptr)));
         applyHostOptions(options);
         if (auto sound = SdlAudioPlayer::create(options.assetsDir)) {
-            AudioPlayer::setShared(std::move(sound));
+            AudioPlayer::setInstance(std::move(sound));
         } else {
             logInfo("Sound: no sound device, playing silently");
             auto silent = std::make_unique<RecordingAudioPlayer>();
             if (!options.assetsDir.empty()) silent->setAssetRoot(options.assetsDir);
-            AudioPlayer::setShared(std::move(silent));
+            AudioPlayer::setInstance(std::move(silent));
         }
         std::string rendererError;
         auto frame = makeHostRenderer(options.renderer, rendererError);
         if (!frame) {
             err << "tumblewick: " << rendererError << '\n';
-            AudioPlayer::setShared(nullptr);
+            AudioPlayer::setInstance(nullptr);
             SDL_Quit();
             return 2;
         }
         Renderer& frameRef = *frame;
         Director::instance().setRenderer(std::move(frame));
+        Director::instance().setSkipsUnchangedFrames(true);
 
         DesktopWindow window(app, frameRef);
         if (window.open(options.frame, err)) window.showMessageBoxes();
@@ -385,7 +453,7 @@ int runDesktop(const HostOptions& options, Application& app, std::ostream& err) 
         }
         MessageBox::setPresenter(nullptr);
         // The player is released while SDL is still up.
-        AudioPlayer::setShared(nullptr);
+        AudioPlayer::setInstance(nullptr);
     }
     SDL_Quit();
     return code;

@@ -173,13 +173,13 @@ void Driver::host(const std::vector<std::string_view>& t, std::string_view line)
     std::string_view what = t[1];
     if (what == "scale") {
         std::string text(restAfter(line, 2));
-        fromHostThread([text] { HostHooks::shared().scaleView(text); });
+        fromHostThread([text] { HostHooks::instance().scaleView(text); });
     } else if (what == "ad-available") {
         expectArgs(t, 1, "host ad-available");
-        fromHostThread([] { HostHooks::shared().adAvailable(); });
+        fromHostThread([] { HostHooks::instance().adAvailable(); });
     } else if (what == "video-shown") {
         expectArgs(t, 1, "host video-shown");
-        fromHostThread([] { HostHooks::shared().videoShown(); });
+        fromHostThread([] { HostHooks::instance().videoShown(); });
     } else if (what == "pause") {
         expectArgs(t, 1, "host pause");
         app_.applicationDidEnterBackground();
@@ -191,7 +191,7 @@ void Driver::host(const std::vector<std::string_view>& t, std::string_view line)
         long w = integer(t[2], "the surface width"), h = integer(t[3], "the surface height");
         if (w <= 0 || h <= 0 || w > 16384 || h > 16384)
             throw BadLine{"the surface size must be positive pixels"};
-        HostHooks::shared().surfaceCreated(static_cast<int>(w), static_cast<int>(h));
+        HostHooks::instance().surfaceCreated(static_cast<int>(w), static_cast<int>(h));
     } else {
         throw BadLine{"unknown host call '" + std::string(what) + "'"};
     }
@@ -265,7 +265,7 @@ Driver::Next Driver::execute(std::string_view line) {
     } else if (cmd == "bridge") {
         std::string json(restAfter(line, 1));
         if (json.empty()) throw BadLine{"expected 'bridge JSON'"};
-        fromHostThread([json] { HostHooks::shared().bridgeMessage(json); });
+        fromHostThread([json] { HostHooks::instance().bridgeMessage(json); });
     } else if (cmd == "dump") {
         expectArgs(t, 0, "dump");
         out_ << makeDump(Clock::now(), frame_, EventLog::instance().take()) << '\n';
@@ -319,7 +319,7 @@ int runDriver(const HostOptions& options, Application& app, std::istream& script
     Director::reset();
     SpriteFrameCache::purge();
     TextureCache::purge();
-    HostBridge::shared().clear();
+    HostBridge::instance().clear();
     Clock::reset();
     TaskQueue::instance().clear();
     srand48(options.seed.value_or(kDefaultSeed));
@@ -336,7 +336,7 @@ int runDriver(const HostOptions& options, Application& app, std::istream& script
     applyHostOptions(options);
     auto audio = std::make_unique<RecordingAudioPlayer>();
     if (!options.assetsDir.empty()) audio->setAssetRoot(options.assetsDir);
-    AudioPlayer::setShared(std::move(audio));
+    AudioPlayer::setInstance(std::move(audio));
     std::string rendererError;
     auto renderer = makeHostRenderer(options.renderer, rendererError);
     if (!renderer) {
@@ -346,6 +346,8 @@ int runDriver(const HostOptions& options, Application& app, std::istream& script
         return 2;
     }
     Director::instance().setRenderer(std::move(renderer));
+    // Nobody watches a headless run between its screenshots, which draw for themselves.
+    Director::instance().setDrawsEveryFrame(false);
 
     int code = Driver(options, app, out, err).run(script);
     out.flush();

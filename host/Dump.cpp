@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "engine/app/Director.h"
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "engine/app/TransitionScene.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/platform/Settings.h"
@@ -116,7 +116,7 @@ using NameMap = std::unordered_map<const Node*, std::string>;
 // tree order and the first name given to a node wins, so names do not depend on the
 // registry's own order.
 void collectMemberNames(const Node* node, NameMap& names) {
-    if (const auto* owner = StateRegistry::shared().owner(node)) {
+    if (const auto* owner = StateRegistry::instance().owner(node)) {
         for (const auto& w : owner->watches) {
             if (w.kind == StateRegistry::Kind::Node) {
                 if (Node* n = w.nodeAt(0)) names.emplace(n, w.name);
@@ -130,7 +130,7 @@ void collectMemberNames(const Node* node, NameMap& names) {
 }
 
 std::string segment(const Node* node, size_t index, const NameMap& names) {
-    if (const std::string* cls = StateRegistry::shared().className(node)) return *cls;
+    if (const std::string* cls = StateRegistry::instance().className(node)) return *cls;
     if (auto it = names.find(node); it != names.end()) return it->second;
     if (!node->name().empty()) return node->name();
     return std::string(node->typeName()) + "#" + std::to_string(index);
@@ -185,11 +185,11 @@ json_t* describeScene(const Scene* scene) {
 
 json_t* describeState(const Node* layer) {
     json_t* state = json_object();
-    const auto* owner = layer ? StateRegistry::shared().owner(layer) : nullptr;
+    const auto* owner = layer ? StateRegistry::instance().owner(layer) : nullptr;
     if (!owner) return state;
     for (const auto& w : owner->watches) {
         using K = StateRegistry::Kind;
-        if (w.kind == K::Int || w.kind == K::Float || w.kind == K::Bool)
+        if (w.kind != K::Node && w.kind != K::NodeArray)
             json_object_set_new(state, w.name.c_str(), jwatch(w));
     }
     return state;
@@ -222,7 +222,7 @@ Scene* shownScene() {
 
 Node* sceneLayer(Scene* scene) {
     if (!scene) return nullptr;
-    auto& registry = StateRegistry::shared();
+    auto& registry = StateRegistry::instance();
     if (registry.className(scene)) return scene;
     for (Node* c : scene->children())
         if (registry.className(c)) return c;
@@ -238,7 +238,7 @@ std::string makeDump(double time, uint64_t frame, const std::vector<Event>& even
     Scene* scene = shownScene();
     Node* layer = sceneLayer(scene);
     if (layer) {
-        const std::string* cls = StateRegistry::shared().className(layer);
+        const std::string* cls = StateRegistry::instance().className(layer);
         json_object_set_new(o, "scene", cls ? jstring(*cls) : json_string(layer->typeName()));
     } else {
         json_object_set_new(o, "scene", json_null());
@@ -257,7 +257,7 @@ std::string makeDump(double time, uint64_t frame, const std::vector<Event>& even
     }
 
     json_t* globals = json_object();
-    for (const auto& w : StateRegistry::shared().globals())
+    for (const auto& w : StateRegistry::instance().globals())
         json_object_set_new(globals, w.name.c_str(), jwatch(w));
     json_object_set_new(o, "globals", globals);
     json_object_set_new(o, "state", describeState(layer));
@@ -265,11 +265,11 @@ std::string makeDump(double time, uint64_t frame, const std::vector<Event>& even
     json_object_set_new(o, "events", describeEvents(events));
 
     json_t* settings = json_object();
-    for (const auto& [key, value] : Settings::shared().all())
+    for (const auto& [key, value] : Settings::instance().all())
         json_object_set_new(settings, validUtf8(key).c_str(), jvalue(toEventValue(value)));
     json_object_set_new(o, "settings", settings);
 
-    AudioPlayer& audio = AudioPlayer::shared();
+    AudioPlayer& audio = AudioPlayer::instance();
     json_t* volumes = json_object();
     json_object_set_new(volumes, "music", jfloat(audio.musicVolume()));
     json_object_set_new(volumes, "effects", jfloat(audio.effectsVolume()));

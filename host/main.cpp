@@ -9,6 +9,7 @@
 #include "engine/audio/AudioPlayer.h"
 #include "host/CommandLine.h"
 #include "host/DesktopHost.h"
+#include "host/DesktopJavaSide.h"
 #include "host/Driver.h"
 
 int main(int argc, char** argv) {
@@ -41,11 +42,13 @@ int main(int argc, char** argv) {
                 code = tw::runDriver(options, *app, script, std::cout, std::cerr);
             }
         } else {
+            tw::playJavaSideOnDesktop();
             code = tw::runDesktop(options, *app, std::cerr);
+            tw::stopPlayingJavaSide();
         }
         // Scenes go before the application and the services they use.
         tw::Director::reset();
     }
-    tw::AudioPlayer::setShared(nullptr);
+    tw::AudioPlayer::setInstance(nullptr);
     return code;
 }

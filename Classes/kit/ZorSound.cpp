@@ -3,7 +3,7 @@
 #include "engine/audio/AudioPlayer.h"
 
 namespace {
-tw::AudioPlayer& player() { return tw::AudioPlayer::shared(); }
+tw::AudioPlayer& player() { return tw::AudioPlayer::instance(); }
 }  // namespace
 
 unsigned int ZorSound::playEffect(const std::string& file) { return player().playEffect(file, false); }

@@ -20,7 +20,7 @@
 #include "kit/ZorTimer.h"
 #include "shell/demoClass.h"
 #include "engine/app/Director.h"
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Language.h"
 
@@ -102,7 +102,7 @@ bool HelloWorld::init() {
 }
 
 void HelloWorld::inspect() {
-    auto& registry = tw::StateRegistry::shared();
+    auto& registry = tw::StateRegistry::instance();
     registry.setClassName(this, "HelloWorld");
     registry.watchNode(this, "background", &background);
     registry.watchNode(this, "title_picture", &title_picture);

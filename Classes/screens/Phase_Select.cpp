@@ -5,6 +5,10 @@
 #include "shell/GoogleAnalytics.h"
 #include "shell/ScreenFit.h"
 #include "screens/SelectionView.h"
+#include "design/Design.h"
+#include "treatment/Phase1_View.h"
+#include "treatment/Phase3_View.h"
+#include "treatment/Phase2_View.h"
 #include "kit/effects/ZorActionEffects.h"
 #include "kit/actions/ZorEaseBackInOut.h"
 #include "kit/actions/ZorEaseElasticOut.h"
@@ -16,8 +20,9 @@
 #include "kit/ZorString.h"
 #include "kit/ZorTimer.h"
 #include "shell/demoClass.h"
+#include "treatment/Phase4_View.h"
 #include "engine/app/Director.h"
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "engine/base/Log.h"
 #include "engine/platform/HostBridge.h"
 
@@ -78,7 +83,7 @@ bool Phase_Select::init() {
 }
 
 void Phase_Select::inspect() {
-    auto& registry = tw::StateRegistry::shared();
+    auto& registry = tw::StateRegistry::instance();
     registry.setClassName(this, "Phase_Select");
     registry.watchNode(this, "background", &background);
     registry.watchNode(this, "back_button", &back_button);
@@ -155,20 +160,12 @@ void Phase_Select::xtDoubleTapGesture(tw::Point) {
     logTouchPoint(touch_point);
 }
 
-// What each phase button opens; a phase still being built says so and stays here.
-const Phase_Select::PhaseCall Phase_Select::kPhaseCalls[5] = {
-    {"Phase1_View", nullptr}, {"Phase2_View", nullptr}, {"Phase3_View", nullptr},
-    {"Phase4_View", nullptr}, {"Design", nullptr},
-};
+tw::Scene* (*const Phase_Select::kPhaseScenes[5])() = {&Phase1_View::scene, &Phase2_View::scene, &Phase3_View::scene,
+                                                       &Phase4_View::scene, &Design::scene};
 
 void Phase_Select::open_phase(int index) {
     demoClass::ZorPromotion_HideMoreButton();
-    const PhaseCall& call = kPhaseCalls[index];
-    if (!call.scene) {
-        tw::logError("Phase_Select: %s is not built yet; staying on phase selection", call.name);
-        return;
-    }
-    ZorNavigation::presentView(call.scene(), TileWaveToBottomLeft, 0.3f);
+    ZorNavigation::presentView(kPhaseScenes[index](), TileWaveToBottomLeft, 0.3f);
 }
 
 void Phase_Select::phase1_call(float) { open_phase(0); }

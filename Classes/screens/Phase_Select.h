@@ -51,11 +51,8 @@ private:
     // The press every button of this screen gives: click, freeze, squash back from nothing.
     void press(ZorImage* button);
     // A phase button's scene, by the name it is known under.
-    struct PhaseCall {
-        const char* name;
-        tw::Scene* (*scene)();
-    };
-    static const PhaseCall kPhaseCalls[5];
+    // What each phase button opens, in button order.
+    static tw::Scene* (*const kPhaseScenes[5])();
     // Leaves for phase `index` (0-based) with the tile wave.
     void open_phase(int index);
     void inspect();

@@ -25,7 +25,7 @@
 #include "shell/demoClass.h"
 #include "engine/actions/Animate.h"
 #include "engine/app/Director.h"
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "engine/base/Log.h"
 #include "engine/platform/HostBridge.h"
 #include "engine/scene/Animation.h"
@@ -135,7 +135,7 @@ bool SelectionView::init() {
 }
 
 void SelectionView::inspect() {
-    auto& registry = tw::StateRegistry::shared();
+    auto& registry = tw::StateRegistry::instance();
     registry.setClassName(this, "SelectionView");
     registry.watchNode(this, "background", &background);
     registry.watchNode(this, "shelf", &shelf);

@@ -8,7 +8,7 @@
 #include "kit/ZorSound.h"
 #include "shell/demoClass.h"
 #include "engine/app/Director.h"
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "engine/base/Log.h"
 #include "engine/input/Touch.h"
 
@@ -40,7 +40,7 @@ bool SplashActivity::init() {
 }
 
 void SplashActivity::inspect() {
-    auto& registry = tw::StateRegistry::shared();
+    auto& registry = tw::StateRegistry::instance();
     registry.setClassName(this, "SplashActivity");
     registry.watchNode(this, "splash_picture", &splash_picture);
     registry.watchNode(this, "play_picture", &play_picture);

@@ -23,7 +23,7 @@ constexpr const char* kAdFlagKey = "isAdColonyAdAvailable";
 
 void storeAdFlag(const char* message, bool available) {
     tw::MessageBox::show(message, message);
-    auto& settings = tw::Settings::shared();
+    auto& settings = tw::Settings::instance();
     settings.setBool(kAdFlagKey, available);
     settings.flush();
 }
@@ -93,12 +93,12 @@ void rendererInit(int width, int height) {
     // the drawing state starts over.
     tw::logInfo("Renderer: the drawing surface was created again (%dx%d); drawing state restored", width, height);
     if (tw::Renderer* r = director.renderer()) r->setColorMask(true, true, true, true);
-    tw::NotificationCenter::shared().postNotification(kComeToForegroundNotification);
+    tw::NotificationCenter::instance().postNotification(kComeToForegroundNotification);
     director.setProjection2D();
 }
 
 void registerHostEntryPoints() {
-    auto& hooks = tw::HostHooks::shared();
+    auto& hooks = tw::HostHooks::instance();
     hooks.setScaleView([](const std::string& text) { ScaleMyView(text); });
     hooks.setAdAvailable([] { isAdColonyAdAvailable(); });
     hooks.setVideoShown([] { AdColonyVideoShown(); });

@@ -10,7 +10,7 @@
 
 GameApplication::~GameApplication() {
     // The hooks call into this application's game; nobody may reach them once it is gone.
-    tw::HostHooks::shared().clear();
+    tw::HostHooks::instance().clear();
 }
 
 bool GameApplication::applicationDidFinishLaunching() {
@@ -31,21 +31,21 @@ bool GameApplication::applicationDidFinishLaunching() {
     director.setAnimationInterval(1.0 / 60);
 
     tw::Scene* splash = SplashActivity::scene();
-    tw::AudioPlayer::shared().setMusicVolume(0.5f);
+    tw::AudioPlayer::instance().setMusicVolume(0.5f);
     director.runWithScene(splash);
     return true;
 }
 
 void GameApplication::applicationDidEnterBackground() {
     tw::Director::instance().stopAnimation();
-    tw::AudioPlayer::shared().pauseMusic();
-    tw::AudioPlayer::shared().pauseAllEffects();
+    tw::AudioPlayer::instance().pauseMusic();
+    tw::AudioPlayer::instance().pauseAllEffects();
 }
 
 void GameApplication::applicationWillEnterForeground() {
     tw::Director::instance().startAnimation();
-    tw::AudioPlayer::shared().resumeMusic();
-    tw::AudioPlayer::shared().resumeAllEffects();
+    tw::AudioPlayer::instance().resumeMusic();
+    tw::AudioPlayer::instance().resumeAllEffects();
 }
 
 std::unique_ptr<tw::Application> createGameApplication() { return std::make_unique<GameApplication>(); }

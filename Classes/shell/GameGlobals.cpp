@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "kit/ui/ZorScrollview.h"
 
 int all_character = 1;
@@ -51,7 +51,7 @@ void resetGameGlobals() {
 }
 
 void registerGameGlobals() {
-    auto& registry = tw::StateRegistry::shared();
+    auto& registry = tw::StateRegistry::instance();
     registry.watchGlobalInt("all_character", &all_character);
     registry.watchGlobalInt("all_sound", &all_sound);
     registry.watchGlobalIntArray("button_enable", button_enable, 5);

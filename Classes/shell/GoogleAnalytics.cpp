@@ -81,7 +81,7 @@ void GoogleAnalytics::call_google_analytics(const char* screenName) {
     request->setUrl(url);
     request->setTag(kTag);
     request->setResponseCallback(this, tw::httpResponseSelector(&GoogleAnalytics::onHttpRequestCompleted));
-    tw::HttpClient::shared().send(request);
+    tw::HttpClient::instance().send(request);
     request->release();
 }
 

@@ -8,11 +8,12 @@
 // reaches it, from the node's state at that moment, and stopped when the composite
 // moves past it or is itself stopped; instant parts run once, in order, each time the
 // composite is started.
+#include <cstddef>
 #include <initializer_list>
 #include <vector>
 
 #include "engine/actions/Action.h"
-#include "engine/app/Scheduler.h"
+#include "engine/base/Repeat.h"
 #include "engine/base/RefPtr.h"
 
 namespace tw {

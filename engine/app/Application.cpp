@@ -27,14 +27,14 @@ bool Application::run() { return applicationDidFinishLaunching(); }
 
 void Application::applicationDidEnterBackground() {
     Director::instance().stopAnimation();
-    AudioPlayer::shared().pauseMusic();
-    AudioPlayer::shared().pauseAllEffects();
+    AudioPlayer::instance().pauseMusic();
+    AudioPlayer::instance().pauseAllEffects();
 }
 
 void Application::applicationWillEnterForeground() {
     Director::instance().startAnimation();
-    AudioPlayer::shared().resumeMusic();
-    AudioPlayer::shared().resumeAllEffects();
+    AudioPlayer::instance().resumeMusic();
+    AudioPlayer::instance().resumeAllEffects();
 }
 
 }  // namespace tw

@@ -1,17 +1,25 @@
 #include "engine/app/Director.h"
 
+#include "engine/render/FrameFingerprint.h"
+#include "engine/render/RenderTarget.h"
+
 #include <algorithm>
 
 #include "engine/actions/ActionManager.h"
-#include "engine/app/Scheduler.h"
+#include "engine/scene/Scheduler.h"
 #include "engine/app/TransitionScene.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/input/KeypadDispatcher.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/platform/TaskQueue.h"
+#include "engine/render/FrameFingerprint.h"
+#include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
+#include "engine/scene/Stage.h"
 
 namespace tw {
 namespace {
@@ -25,20 +33,14 @@ Director& Director::instance() {
 
 bool Director::exists() { return g_director != nullptr; }
 
-Director::Director()
-    : scheduler_(std::make_unique<Scheduler>()),
-      actions_(std::make_unique<ActionManager>()),
-      touches_(std::make_unique<TouchDispatcher>()),
-      keypad_(std::make_unique<KeypadDispatcher>()) {
-    updateFit();
-}
+Director::Director() { updateFit(); }
 
 Director::~Director() = default;
 
 void Director::reset() {
-    if (!g_director) return;
     Director* d = g_director;
-    if (d->running_) {
+    if (!d && !Stage::exists()) return;
+    if (d && d->running_) {
         Scene* s = d->running_;
         d->running_ = nullptr;
         s->onExitTransitionDidStart();
@@ -46,49 +48,73 @@ void Director::reset() {
         s->cleanup();
         s->release();
     }
-    if (d->next_) {
+    if (d && d->next_) {
         d->next_->release();
         d->next_ = nullptr;
     }
     AutoreleasePool::instance().drain();
-    d->touches_->removeAll();
-    d->keypad_->removeAll();
-    d->actions_->removeAllActions();
-    d->scheduler_->unscheduleEverything();
-    AutoreleasePool::instance().drain();
+    Stage::instance().clear();
     TaskQueue::instance().clear();
-    // Destroyed last and outside the pointer: node destructors ask whether it exists.
+    // Destroyed last: node destructors ask whether the stage exists.
+    Stage::reset();
     g_director = nullptr;
     delete d;
+    // Pictures loaded with no director are stored one pixel per picture pixel.
+    TextureCache::setStorageScale({1, 1});
 }
 
 void Director::setFrameSize(Size pixels) {
-    frameSize_ = pixels;
+    fit_.frame = pixels;
     hasView_ = true;
     updateFit();
 }
 
 void Director::setDesignResolution(Size points, ResolutionPolicy) {
-    winSize_ = points;
+    fit_.window = points;
     updateFit();
 }
 
+void Director::setTextureDesignSize(Size s) {
+    textureDesign_ = s;
+    handOverFit();
+}
+
 void Director::updateFit() {
-    if (winSize_.width <= 0 || winSize_.height <= 0) return;
-    scale_ = std::max(frameSize_.width / winSize_.width, frameSize_.height / winSize_.height);
-    offset_ = {(frameSize_.width - winSize_.width * scale_) / 2,
-               (frameSize_.height - winSize_.height * scale_) / 2};
+    fit_.refit();
+    handOverFit();
 }
 
-Vec2 Director::convertToGL(Vec2 v) const {
-    return {(v.x - offset_.x) / scale_, winSize_.height - (v.y - offset_.y) / scale_};
+void Director::handOverFit() {
+    Stage& stage = Stage::instance();
+    stage.setViewFit(fit_);
+    stage.touchDispatcher().setViewFit(fit_);
+    stage.renderer().setViewport(fit_);
+    // Textures store their pixels at contentScale * winSize / design size per picture
+    // pixel, so that a picture drawn at winSize / design size is copied 1:1.
+    const Size design = textureDesign_, win = fit_.window;
+    const float s = fit_.scale;
+    if (design.width <= 0 || design.height <= 0)
+        TextureCache::setStorageScale({s, s});
+    else
+        TextureCache::setStorageScale({s * win.width / design.width, s * win.height / design.height});
 }
 
-Vec2 Director::convertToUI(Vec2 p) const {
-    return {p.x * scale_ + offset_.x, (winSize_.height - p.y) * scale_ + offset_.y};
-}
+Vec2 Director::convertToGL(Vec2 v) const { return fit_.toWindow(v); }
+Vec2 Director::convertToUI(Vec2 p) const { return fit_.toView(p); }
 
-void Director::setRenderer(std::unique_ptr<Renderer> r) { renderer_ = std::move(r); }
+Scheduler& Director::scheduler() { return Stage::instance().scheduler(); }
+ActionManager& Director::actionManager() { return Stage::instance().actionManager(); }
+TouchDispatcher& Director::touchDispatcher() { return Stage::instance().touchDispatcher(); }
+KeypadDispatcher& Director::keypadDispatcher() { return Stage::instance().keypadDispatcher(); }
+Renderer* Director::renderer() const { return &Stage::instance().renderer(); }
+
+void Director::setRenderer(std::unique_ptr<Renderer> r) {
+    Stage& stage = Stage::instance();
+    stage.setRenderer(std::move(r));
+    stage.renderer().setViewport(fit_);
+    // A new backend holds no frame yet.
+    haveFingerprint_ = false;
+}
 
 void Director::mainLoop(double dt) {
     TaskQueue::instance().runPending();
@@ -96,19 +122,41 @@ void Director::mainLoop(double dt) {
     if (animating_) {
         totalTime_ += dt;
         ++frames_;
-        actions_->update(static_cast<float>(dt));
-        scheduler_->update(static_cast<float>(dt));
+        Stage& stage = Stage::instance();
+        stage.actionManager().update(static_cast<float>(dt));
+        stage.scheduler().update(static_cast<float>(dt));
         if (next_) setNextScene();
-        drawScene();
+        if (drawsEveryFrame_) drawScene();
     }
     AutoreleasePool::instance().drain();
 }
 
+void Director::setSkipsUnchangedFrames(bool skips) {
+    skipsUnchanged_ = skips;
+    haveFingerprint_ = false;
+    if (skips && !fingerprint_) fingerprint_ = std::make_unique<FrameFingerprint>();
+}
+
 void Director::drawScene() {
-    if (!renderer_) return;
-    renderer_->beginFrame();
-    if (running_) running_->visit(*renderer_, AffineTransform::identity());
-    renderer_->endFrame();
+    Stage& stage = Stage::instance();
+    // The null backend would draw nothing: the scene is not even walked.
+    if (!stage.hasRenderer()) return;
+    Renderer& r = stage.renderer();
+    if (skipsUnchanged_) {
+        fingerprint_->start(frameSize(), contentScale(), viewOffset());
+        if (running_) running_->visit(*fingerprint_, AffineTransform::identity());
+        const uint64_t now = fingerprint_->value();
+        const bool same = haveFingerprint_ && now == lastFingerprint_ &&
+                          RenderTarget::offscreenWrites() == writesAfterDraw_;
+        lastFingerprint_ = now;
+        haveFingerprint_ = true;
+        if (same) return;
+    }
+    r.beginFrame();
+    if (running_) running_->visit(r, AffineTransform::identity());
+    r.endFrame();
+    ++composited_;
+    writesAfterDraw_ = RenderTarget::offscreenWrites();
 }
 
 void Director::runWithScene(Scene* scene) {

@@ -1,9 +1,11 @@
 #pragma once
 // Runs the game: the window of design-resolution points fitted over the frame, the
 // running scene and its replacement, and the fixed order of every frame.
+#include <cstdint>
 #include <memory>
 
 #include "engine/base/Geometry.h"
+#include "engine/base/ViewFit.h"
 
 namespace tw {
 
@@ -13,6 +15,7 @@ class ActionManager;
 class TouchDispatcher;
 class KeypadDispatcher;
 class Renderer;
+class FrameFingerprint;
 
 enum class ResolutionPolicy { NoBorder };
 
@@ -21,20 +24,21 @@ public:
     static Director& instance();
     static bool exists();
     // Ends the running scene, drops every schedule, action and touch receiver, and
-    // forgets the renderer: a fresh director for the next test.
+    // forgets the renderer (the stage goes with it): a fresh director for the next test.
     static void reset();
 
     // --- the view -------------------------------------------------------------
     void setFrameSize(Size pixels);
-    Size frameSize() const { return frameSize_; }
+    Size frameSize() const { return fit_.frame; }
     bool hasView() const { return hasView_; }
     void setDesignResolution(Size points, ResolutionPolicy policy);
     // The window in points (the design resolution).
-    Size winSize() const { return winSize_; }
+    Size winSize() const { return fit_.window; }
     // Frame pixels per window point, and where the window's origin sits in the frame
     // (negative when the no-border fit crops that axis).
-    float contentScale() const { return scale_; }
-    Vec2 viewOffset() const { return offset_; }
+    float contentScale() const { return fit_.scale; }
+    Vec2 viewOffset() const { return fit_.offset; }
+    const ViewFit& viewFit() const { return fit_; }
     // A point in the view (pixels, origin top-left, y down) to window points (y up).
     Vec2 convertToGL(Vec2 viewPixels) const;
     Vec2 convertToUI(Vec2 glPoint) const;
@@ -42,7 +46,7 @@ public:
     // The design space pictures are drawn for. Textures store their pixels at
     // contentScale * winSize / this size per picture pixel, so that a picture drawn at
     // winSize / this scale is copied 1:1.
-    void setTextureDesignSize(Size s) { textureDesign_ = s; }
+    void setTextureDesignSize(Size s);
     Size textureDesignSize() const { return textureDesign_; }
 
     // --- the loop -------------------------------------------------------------
@@ -66,38 +70,55 @@ public:
     Scene* runningScene() const { return running_; }
     Scene* nextScene() const { return next_; }
 
-    // --- services -------------------------------------------------------------
-    Scheduler& scheduler() { return *scheduler_; }
-    ActionManager& actionManager() { return *actions_; }
-    TouchDispatcher& touchDispatcher() { return *touches_; }
-    KeypadDispatcher& keypadDispatcher() { return *keypad_; }
-    // May be null: nothing is drawn (scene tests that look at no pixels).
-    Renderer* renderer() const { return renderer_.get(); }
+    // --- services (the stage's, see engine/scene/Stage.h) ---------------------
+    Scheduler& scheduler();
+    ActionManager& actionManager();
+    TouchDispatcher& touchDispatcher();
+    KeypadDispatcher& keypadDispatcher();
+    // Never null: until a host installs one, the null backend, and nothing is drawn
+    // (scene tests that look at no pixels).
+    Renderer* renderer() const;
+    // The renderer is told the view at once and whenever it changes. Null puts the null
+    // backend back.
     void setRenderer(std::unique_ptr<Renderer> r);
     // Draws the running scene now (also used for screenshots between frames).
     void drawScene();
+    // Whether each frame ends with a drawing of the scene. A host nobody watches (the
+    // headless driver) turns it off and draws only when a picture is wanted; what the
+    // game draws into its own render textures is drawn either way.
+    void setDrawsEveryFrame(bool draws) { drawsEveryFrame_ = draws; }
+    bool drawsEveryFrame() const { return drawsEveryFrame_; }
+    // A drawing that asks for exactly what the last one did (same pictures, places,
+    // tints and blends, nothing drawn into a render texture meanwhile) is skipped: the
+    // frame already shows it. Off by default; the desktop window turns it on.
+    void setSkipsUnchangedFrames(bool skips);
+    // How many times drawScene() has composited a frame: a host presents only when
+    // this moved.
+    uint64_t compositedFrames() const { return composited_; }
 
     ~Director();
 
 private:
     Director();
     void setNextScene();
+    // Fits the window over the frame again and hands the result to everyone who maps
+    // points to pixels: the stage, the touch dispatcher, the renderer, the texture cache.
     void updateFit();
+    void handOverFit();
 
-    std::unique_ptr<Scheduler> scheduler_;
-    std::unique_ptr<ActionManager> actions_;
-    std::unique_ptr<TouchDispatcher> touches_;
-    std::unique_ptr<KeypadDispatcher> keypad_;
-    std::unique_ptr<Renderer> renderer_;
-    Size frameSize_{640, 960};
-    Size winSize_{320, 480};
-    float scale_ = 2;
-    Vec2 offset_;
+    ViewFit fit_;
     bool hasView_ = false;
     bool projection2D_ = false;
     Size textureDesign_{768, 1024};
     double interval_ = 1.0 / 60;
     bool animating_ = true;
+    bool drawsEveryFrame_ = true;
+    bool skipsUnchanged_ = false;
+    uint64_t composited_ = 0;
+    bool haveFingerprint_ = false;
+    uint64_t lastFingerprint_ = 0;
+    uint64_t writesAfterDraw_ = 0;
+    std::unique_ptr<FrameFingerprint> fingerprint_;
     unsigned frames_ = 0;
     double totalTime_ = 0;
     Scene* running_ = nullptr;

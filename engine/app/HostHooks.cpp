@@ -15,7 +15,7 @@ Hook copyOf(std::mutex& m, const Hook& h) {
 
 }  // namespace
 
-HostHooks& HostHooks::shared() {
+HostHooks& HostHooks::instance() {
     static HostHooks* hooks = new HostHooks();  // never destroyed: host threads may outlive main
     return *hooks;
 }
@@ -89,7 +89,7 @@ void HostHooks::bridgeMessage(const std::string& json) {
         hook(json);
         return;
     }
-    HostBridge::shared().receive(json);
+    HostBridge::instance().receive(json);
 }
 
 void HostHooks::clear() {

@@ -18,7 +18,7 @@ public:
     using PlainHook = std::function<void()>;
     using SurfaceHook = std::function<void(int width, int height)>;
 
-    static HostHooks& shared();
+    static HostHooks& instance();
 
     // The host wants the game squeezed vertically; the text holds a decimal integer.
     void setScaleView(TextHook hook);

@@ -1,5 +1,7 @@
 #include "engine/app/HostOptions.h"
 
+#include "engine/base/EngineRandom.h"
+
 namespace tw {
 namespace {
 HostOptions& current() {
@@ -9,6 +11,9 @@ HostOptions& current() {
 }  // namespace
 
 const HostOptions& hostOptions() { return current(); }
-void setHostOptions(const HostOptions& options) { current() = options; }
+void setHostOptions(const HostOptions& options) {
+    current() = options;
+    followHostSeed(options.seed);
+}
 
 }  // namespace tw

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/base/Geometry.h"
+#include "engine/base/ViewFit.h"
 
 namespace tw {
 
@@ -15,7 +16,8 @@ struct HostOptions {
     std::string scriptPath;
     // Where pictures, sheets and sounds are looked up; empty: names as given.
     std::string assetsDir;
-    Size frame{640, 960};
+    // The frame in pixels (--frame); the director's own default unless told.
+    Size frame = ViewFit{}.frame;
     // Seeds lrand48. Unset: the headless driver uses a fixed seed so that runs repeat,
     // the desktop host seeds from the time.
     std::optional<long> seed;

@@ -15,13 +15,13 @@ std::unique_ptr<AudioPlayer>& current() {
 
 }  // namespace
 
-AudioPlayer& AudioPlayer::shared() {
+AudioPlayer& AudioPlayer::instance() {
     auto& p = current();
     if (!p) p = std::make_unique<RecordingAudioPlayer>();
     return *p;
 }
 
-void AudioPlayer::setShared(std::unique_ptr<AudioPlayer> player) { current() = std::move(player); }
+void AudioPlayer::setInstance(std::unique_ptr<AudioPlayer> player) { current() = std::move(player); }
 
 float clampVolume(float volume) {
     if (std::isnan(volume)) return 0;

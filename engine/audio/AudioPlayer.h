@@ -23,9 +23,9 @@ public:
 
     // The process-wide player. The host installs one at start-up; until then (and in
     // tests that install nothing) a recording player stands in, so no call is lost.
-    static AudioPlayer& shared();
+    static AudioPlayer& instance();
     // Takes ownership; null puts the stand-in recording player back.
-    static void setShared(std::unique_ptr<AudioPlayer> player);
+    static void setInstance(std::unique_ptr<AudioPlayer> player);
 
     // --- effects --------------------------------------------------------------
     // Returns a fresh id, also for a file that plays as silence. A looping effect runs

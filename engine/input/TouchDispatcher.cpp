@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/app/Director.h"
 #include "engine/base/Log.h"
 
 namespace tw {
@@ -226,10 +225,9 @@ void TouchDispatcher::handleTouches(TouchPhase phase, const std::vector<int>& id
                  ids.size(), viewPixels.size());
         return;
     }
-    const Director& director = Director::instance();
     std::vector<Vec2> points;
     points.reserve(viewPixels.size());
-    for (Vec2 v : viewPixels) points.push_back(director.convertToGL(v));
+    for (Vec2 v : viewPixels) points.push_back(fit_.toWindow(v));
     handle(phase, ids, points, viewPixels);
 }
 
@@ -240,10 +238,9 @@ void TouchDispatcher::handleTouchesInPoints(TouchPhase phase, const std::vector<
                  ids.size(), points.size());
         return;
     }
-    const Director& director = Director::instance();
     std::vector<Vec2> view;
     view.reserve(points.size());
-    for (Vec2 p : points) view.push_back(director.convertToUI(p));
+    for (Vec2 p : points) view.push_back(fit_.toView(p));
     handle(phase, ids, points, view);
 }
 

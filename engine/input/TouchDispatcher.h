@@ -14,6 +14,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/base/RefPtr.h"
+#include "engine/base/ViewFit.h"
 #include "engine/input/Touch.h"
 
 namespace tw {
@@ -62,8 +63,13 @@ public:
     void setDispatchEnabled(bool on);
     bool isDispatchEnabled() const { return enabled_; }
 
+    // How view pixels map to window points; the director hands it over whenever the
+    // frame or the window changes.
+    void setViewFit(const ViewFit& fit) { fit_ = fit; }
+    const ViewFit& viewFit() const { return fit_; }
+
     // The hosts' entry: one event with the given fingers at view pixels (origin top-left,
-    // y down), converted to window points through the director's screen fit.
+    // y down), converted to window points through the view fit.
     void handleTouches(TouchPhase phase, const std::vector<int>& ids, const std::vector<Vec2>& viewPixels);
     // The same with locations already in window points.
     void handleTouchesInPoints(TouchPhase phase, const std::vector<int>& ids,
@@ -108,6 +114,7 @@ private:
     void eraseTargeted(TargetedTouchReceiver* r);
     void eraseAllAtOnce(AllAtOnceTouchReceiver* r);
     void clearEverything();
+    ViewFit fit_;
 
     std::vector<Targeted> targeted_;
     std::vector<AllAtOnce> allAtOnce_;

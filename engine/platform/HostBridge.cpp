@@ -7,7 +7,6 @@
 #include "engine/base/Log.h"
 #include "engine/platform/TaskQueue.h"
 #include "engine/platform/Value.h"
-#include "engine/scene/Node.h"
 
 namespace tw {
 namespace {
@@ -47,17 +46,12 @@ std::string excerpt(const std::string& s) { return s.size() > 200 ? s.substr(0, 
 
 }  // namespace
 
-HostBridge& HostBridge::shared() {
+HostBridge& HostBridge::instance() {
     static HostBridge bridge;
     return bridge;
 }
 
-void HostBridge::AddSelector(const std::string& group, const std::string& name, Node* target,
-                             CallNodeDataSelector handler) {
-    shared().addSelector(group, name, target, handler);
-}
-
-void HostBridge::RemoveSelectorsInGroup(const std::string& group) { shared().removeSelectorsInGroup(group); }
+void HostBridge::RemoveSelectorsInGroup(const std::string& group) { instance().removeSelectorsInGroup(group); }
 
 void HostBridge::drop(std::vector<std::shared_ptr<Registration>>::iterator first) {
     // Out of the list before any target goes: its destructor may call back in here.
@@ -74,8 +68,8 @@ void HostBridge::prune() {
     }));
 }
 
-void HostBridge::addSelector(const std::string& group, const std::string& name, Node* target,
-                             CallNodeDataSelector handler) {
+void HostBridge::add(const std::string& group, const std::string& name, Ref* target, Node* node,
+                     CallNodeDataSelector handler) {
     prune();
     if (!target || !handler) {
         logError("Bridge: selector \"%s\" of group \"%s\" needs a target and a handler; not added", name.c_str(),
@@ -85,7 +79,8 @@ void HostBridge::addSelector(const std::string& group, const std::string& name, 
     auto r = std::make_shared<Registration>();
     r->group = group;
     r->name = name;
-    r->target = RefPtr<Node>::retain(target);
+    r->target = RefPtr<Ref>::retain(target);
+    r->node = node;
     r->handler = handler;
     registrations_.push_back(std::move(r));
 }
@@ -97,7 +92,7 @@ void HostBridge::removeSelectorsInGroup(const std::string& group) {
 }
 
 void HostBridge::receive(std::string json) {
-    TaskQueue::instance().post([json = std::move(json)] { HostBridge::shared().deliver(json); });
+    TaskQueue::instance().post([json = std::move(json)] { HostBridge::instance().deliver(json); });
 }
 
 void HostBridge::deliver(const std::string& json) {
@@ -144,9 +139,9 @@ void HostBridge::deliver(const std::string& json) {
     RefPtr<Value> keep = RefPtr<Value>::retain(data);
     for (auto& r : targets) {
         if (r->removed) continue;  // a handler before it removed it
-        RefPtr<Node> target = r->target;
+        RefPtr<Ref> target = r->target;
         Ref* self = target.get();
-        (self->*r->handler)(target.get(), data);
+        (self->*r->handler)(r->node, data);
     }
 }
 

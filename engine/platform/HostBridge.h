@@ -8,6 +8,7 @@
 // (its scene is gone), the registration is dropped and the target freed, and messages
 // for it are dropped as unregistered. Malformed messages and messages naming no
 // registered selector are logged and dropped.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,15 +23,27 @@ class Value;
 
 class HostBridge {
 public:
-    static HostBridge& shared();
+    static HostBridge& instance();
 
     // The handler is called as (target->*handler)(target, params) with params a
-    // Value dictionary (valid during the call; retain it to keep it).
-    static void AddSelector(const std::string& group, const std::string& name, Node* target,
-                            CallNodeDataSelector handler);
+    // Value dictionary (valid during the call; retain it to keep it). The target is a
+    // node; the bridge sits below the scene graph, so it keeps it as the reference it
+    // holds and the node pointer it hands back, both taken where the node's type is known.
+    template <class NodeType>
+    static void AddSelector(const std::string& group, const std::string& name, NodeType* target,
+                            CallNodeDataSelector handler) {
+        instance().addSelector(group, name, target, handler);
+    }
     static void RemoveSelectorsInGroup(const std::string& group);
 
-    void addSelector(const std::string& group, const std::string& name, Node* target, CallNodeDataSelector handler);
+    template <class NodeType>
+    void addSelector(const std::string& group, const std::string& name, NodeType* target,
+                     CallNodeDataSelector handler) {
+        add(group, name, target, target, handler);
+    }
+    void addSelector(const std::string& group, const std::string& name, std::nullptr_t, CallNodeDataSelector handler) {
+        add(group, name, nullptr, nullptr, handler);
+    }
     void removeSelectorsInGroup(const std::string& group);
     // Any thread. Parsing and delivery happen on the main thread.
     void receive(std::string json);
@@ -42,10 +55,12 @@ public:
 private:
     struct Registration {
         std::string group, name;
-        RefPtr<Node> target;
+        RefPtr<Ref> target;
+        Node* node = nullptr;  // the same object as `target`
         CallNodeDataSelector handler = nullptr;
         bool removed = false;
     };
+    void add(const std::string& group, const std::string& name, Ref* target, Node* node, CallNodeDataSelector handler);
     void prune();
     void drop(std::vector<std::shared_ptr<Registration>>::iterator first);
 

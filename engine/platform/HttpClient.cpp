@@ -96,7 +96,7 @@ struct HttpClient::Job {
     Transfer transfer;
 };
 
-HttpClient& HttpClient::shared() {
+HttpClient& HttpClient::instance() {
     static HttpClient client;
     return client;
 }

@@ -19,7 +19,7 @@ namespace tw {
 class HttpClient {
 public:
     // The process-wide client (lives until exit).
-    static HttpClient& shared();
+    static HttpClient& instance();
 
     HttpClient();
     ~HttpClient();

@@ -4,7 +4,7 @@
 
 namespace tw {
 
-NotificationCenter& NotificationCenter::shared() {
+NotificationCenter& NotificationCenter::instance() {
     static NotificationCenter centre;
     return centre;
 }

@@ -18,7 +18,7 @@ namespace tw {
 
 class NotificationCenter {
 public:
-    static NotificationCenter& shared();
+    static NotificationCenter& instance();
 
     // With a sender, only posts carrying that object reach the observer. Registering the
     // same target, selector and name twice keeps one registration.

@@ -119,7 +119,7 @@ EventValue toEventValue(const SettingValue& v) {
     return std::visit([](const auto& x) -> EventValue { return x; }, v);
 }
 
-Settings& Settings::shared() {
+Settings& Settings::instance() {
     auto& store = sharedStore();
     if (!store) store = std::make_unique<Settings>(sharedPath().empty() ? defaultPath() : sharedPath());
     return *store;

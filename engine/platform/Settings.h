@@ -21,7 +21,7 @@ class Settings {
 public:
     // The process-wide store, opened on first use at `defaultPath()` unless the host
     // named another file with `useFile` before that.
-    static Settings& shared();
+    static Settings& instance();
     // Points the shared store at another file; values not yet flushed are dropped.
     static void useFile(const std::string& path);
     // $XDG_CONFIG_HOME/tumblewick/settings.xml, else ~/.config/tumblewick/settings.xml.

@@ -11,15 +11,14 @@
 #define TW_AVX2 __attribute__((target("avx2")))
 #endif
 
+#include "engine/render/PixelMath.h"
+
 namespace tw::filtered {
 namespace {
 
 // pixman's arithmetic, written out: x·a/255 rounded, two channels at a time.
-inline uint32_t mulPair(uint32_t x, uint32_t a) {  // x: two channels at bits 0 and 16
-    uint32_t t = (x & 0x00ff00ffu) * a + 0x00800080u;
-    return ((t + ((t >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-}
-inline uint32_t mulAll(uint32_t x, uint32_t a) { return mulPair(x, a) | (mulPair(x >> 8, a) << 8); }
+using pixel::mul255Pair;
+inline uint32_t mulAll(uint32_t x, uint32_t a) { return mul255Pair(x, a) | (mul255Pair(x >> 8, a) << 8); }
 inline uint32_t addPair(uint32_t x, uint32_t y) {  // saturating
     uint32_t t = (x & 0x00ff00ffu) + (y & 0x00ff00ffu);
     t |= 0x01000100u - ((t >> 8) & 0x00010001u);
@@ -28,10 +27,7 @@ inline uint32_t addPair(uint32_t x, uint32_t y) {  // saturating
 inline uint32_t addAll(uint32_t x, uint32_t y) { return addPair(x, y) | (addPair(x >> 8, y >> 8) << 8); }
 // Each channel times the same channel of a premultiplied colour (a component-alpha mask).
 inline uint32_t mulChannels(uint32_t x, uint32_t c) {
-    auto one = [](uint32_t v, uint32_t w) {
-        const uint32_t t = (v & 0xff) * (w & 0xff) + 0x80;
-        return (t + (t >> 8)) >> 8;
-    };
+    auto one = [](uint32_t v, uint32_t w) { return uint32_t(pixel::mul255(v & 0xff, w & 0xff)); };
     return one(x, c) | (one(x >> 8, c >> 8) << 8) | (one(x >> 16, c >> 16) << 16) |
            (one(x >> 24, c >> 24) << 24);
 }
@@ -416,6 +412,369 @@ void blend(const Sampler& s, const pixman_transform_t& pt, uint32_t tint, Op op,
     if (s.w <= 0 || s.h <= 0) return;
     if (!available(k)) k = best();
     kernelFor(op, tint != 0xffffffffu, k)(s, pt, tint, dst, dstStride, x0, y0, x1, y1);
+}
+
+namespace {
+
+// Texel rows mixed as pixman's filter mixes them when x steps one texel a pixel: the
+// two rows in one proportion for the whole row, the two columns in one proportion for
+// the whole quad, then (sum of the four products) / 2^14, truncated. The loops stay free
+// of branches so that the compiler can run them in vector lanes.
+template <Op op, bool tinted>
+__attribute__((always_inline)) inline void blendInto(uint32_t px, uint32_t tint, uint32_t& d) {
+    if constexpr (tinted) px = mulChannels(px, tint);
+    if constexpr (op == Op::Add)
+        d = addAll(px, d);
+    else if constexpr (op == Op::Over)
+        d = addAll(px, mulAll(d, 255 - (px >> 24)));
+    else
+        d = mulAll(d, 255 - (px >> 24));
+}
+
+// x falls on whole texels: the column weight is 0 and two taps remain. Pairs of channels
+// in 16-bit halves never carry into each other (at most 255·128).
+template <Op op, bool tinted>
+__attribute__((always_inline)) inline void columnRow(const uint32_t* top, const uint32_t* bottom, uint32_t fill,
+                                                     uint32_t wt, uint32_t wb, uint32_t tint, uint32_t* d, int n) {
+    for (int i = 0; i < n; ++i) {
+        const uint32_t t = top[i] | fill, b = bottom[i] | fill;
+        const uint32_t lo = (((t & 0x00ff00ffu) * wt + (b & 0x00ff00ffu) * wb) >> 7) & 0x00ff00ffu;
+        const uint32_t hi = ((((t >> 8) & 0x00ff00ffu) * wt + ((b >> 8) & 0x00ff00ffu) * wb) >> 7) & 0x00ff00ffu;
+        blendInto<op, tinted>(lo | (hi << 8), tint, d[i]);
+    }
+}
+
+// Four taps: texel columns i and i + 1 of both rows, every one of them inside the view.
+template <Op op, bool tinted>
+__attribute__((always_inline)) inline void fourTapRow(const uint32_t* top, const uint32_t* bottom, uint32_t fill,
+                                                      uint32_t wt, uint32_t wb, uint32_t wl, uint32_t wr,
+                                                      uint32_t tint, uint32_t* d, int n) {
+    for (int i = 0; i < n; ++i) {
+        const uint32_t tl = top[i] | fill, tr = top[i + 1] | fill, bl = bottom[i] | fill, br = bottom[i + 1] | fill;
+        // Each channel of the left and right column mixed down the rows (at most 255·128).
+        const uint32_t l02 = (tl & 0x00ff00ffu) * wt + (bl & 0x00ff00ffu) * wb;
+        const uint32_t l13 = ((tl >> 8) & 0x00ff00ffu) * wt + ((bl >> 8) & 0x00ff00ffu) * wb;
+        const uint32_t r02 = (tr & 0x00ff00ffu) * wt + (br & 0x00ff00ffu) * wb;
+        const uint32_t r13 = ((tr >> 8) & 0x00ff00ffu) * wt + ((br >> 8) & 0x00ff00ffu) * wb;
+        const uint32_t c0 = ((l02 & 0xffff) * wl + (r02 & 0xffff) * wr) >> 14;
+        const uint32_t c2 = ((l02 >> 16) * wl + (r02 >> 16) * wr) >> 14;
+        const uint32_t c1 = ((l13 & 0xffff) * wl + (r13 & 0xffff) * wr) >> 14;
+        const uint32_t c3 = ((l13 >> 16) * wl + (r13 >> 16) * wr) >> 14;
+        blendInto<op, tinted>(c0 | (c1 << 8) | (c2 << 16) | (c3 << 24), tint, d[i]);
+    }
+}
+
+#if defined(TW_X86)
+// Whether all eight pixels have this alpha. A premultiplied pixel of alpha 0 is all 0,
+// so "over" and "add" leave the target as it is; one of alpha 255 replaces it under "over".
+TW_AVX2 inline bool alphaIs(__m256i px, int alpha) {
+    const __m256i a = _mm256_srli_epi32(px, 24);
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, _mm256_set1_epi32(alpha))) == -1;
+}
+
+TW_AVX2 inline __m256i loadOr(const uint32_t* p, __m256i fill) {
+    return _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), fill);
+}
+
+// The same rows eight pixels a step, in the lanes of the eight-pixel kernel; the last
+// few pixels of a row go one at a time.
+// `covers`: every pixel of the row comes out opaque, so "over" is a plain store.
+template <Op op, bool tinted, bool fourTaps>
+TW_AVX2 void stretchedRowAvx2(const uint32_t* top, const uint32_t* bottom, uint32_t fillBits, uint32_t wt,
+                              uint32_t wb, uint32_t wl, uint32_t wr, uint32_t tint, bool covers, uint32_t* d,
+                              int n) {
+    const __m256i even = _mm256_set1_epi32(0x00ff00ff), c255 = _mm256_set1_epi32(255);
+    const __m256i fill = _mm256_set1_epi32(int(fillBits));
+    const __m256i wt16 = _mm256_set1_epi16(short(wt)), wb16 = _mm256_set1_epi16(short(wb));
+    const __m256i wpair = _mm256_set1_epi32(int(wl | (wr << 16)));
+    const __m256i tintE = _mm256_set1_epi32(int(tint & 0x00ff00ffu)),
+                  tintO = _mm256_set1_epi32(int((tint >> 8) & 0x00ff00ffu));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i tl = loadOr(top + i, fill), bl = loadOr(bottom + i, fill);
+        const __m256i lE = column(_mm256_and_si256(tl, even), _mm256_and_si256(bl, even), wt16, wb16);
+        const __m256i lO = column(_mm256_and_si256(_mm256_srli_epi32(tl, 8), even),
+                                  _mm256_and_si256(_mm256_srli_epi32(bl, 8), even), wt16, wb16);
+        __m256i pE, pO;
+        if constexpr (fourTaps) {
+            const __m256i tr = loadOr(top + i + 1, fill), br = loadOr(bottom + i + 1, fill);
+            const __m256i rE = column(_mm256_and_si256(tr, even), _mm256_and_si256(br, even), wt16, wb16);
+            const __m256i rO = column(_mm256_and_si256(_mm256_srli_epi32(tr, 8), even),
+                                      _mm256_and_si256(_mm256_srli_epi32(br, 8), even), wt16, wb16);
+            pE = across(lE, rE, wpair, wpair), pO = across(lO, rO, wpair, wpair);
+        } else {
+            pE = _mm256_srli_epi16(lE, 7), pO = _mm256_srli_epi16(lO, 7);
+        }
+        if constexpr (tinted) pE = mulRound8(pE, tintE), pO = mulRound8(pO, tintO);
+        const __m256i src = _mm256_or_si256(pE, _mm256_slli_epi32(pO, 8));
+        __m256i* at = reinterpret_cast<__m256i*>(d + i);
+        if (op == Op::Over && covers) {
+            _mm256_storeu_si256(at, src);
+            continue;
+        }
+        if (op != Op::OutReverse && alphaIs(src, 0)) continue;  // nothing to add
+        if (op == Op::Over && alphaIs(src, 255)) {
+            _mm256_storeu_si256(at, src);
+            continue;
+        }
+        const __m256i dst = _mm256_loadu_si256(at);
+        __m256i out;
+        if constexpr (op == Op::Add) {
+            out = _mm256_adds_epu8(src, dst);
+        } else {
+            const __m256i ia = twice(_mm256_sub_epi32(c255, _mm256_srli_epi32(pO, 16)));
+            const __m256i kept = _mm256_or_si256(
+                mulRound8(_mm256_and_si256(dst, even), ia),
+                _mm256_slli_epi32(mulRound8(_mm256_and_si256(_mm256_srli_epi32(dst, 8), even), ia), 8));
+            out = op == Op::Over ? _mm256_adds_epu8(src, kept) : kept;
+        }
+        _mm256_storeu_si256(at, out);
+    }
+    if (i < n) {
+        if constexpr (fourTaps)
+            fourTapRow<op, tinted>(top + i, bottom + i, fillBits, wt, wb, wl, wr, tint, d + i, n - i);
+        else
+            columnRow<op, tinted>(top + i, bottom + i, fillBits, wt, wb, tint, d + i, n - i);
+    }
+}
+#endif
+
+template <Op op, bool tinted>
+void stretchedRows(const Sampler& s, int64_t tx, int64_t d,
+                                                                      int64_t ty, uint32_t tint, uint32_t* dst,
+                                                                      int dstStride, int x0, int y0, int x1, int y1) {
+    // Pixel x samples texel column x + shiftX (and the next one, by wr / 128).
+    const int shiftX = static_cast<int>(tx >> 16);
+    const uint32_t wr = static_cast<uint32_t>(tx >> 9) & 0x7f, wl = 128 - wr;
+    // Pixels whose columns are both inside the view, and the ones with a column outside
+    // (transparent there) at either end, which go pixel by pixel.
+    const int lastInner = wr ? s.w - 2 : s.w - 1;
+    const int from = std::max(x0, -shiftX), to = std::min(x1, lastInner - shiftX + 1);
+    const int edgeFrom = std::max(x0, -1 - shiftX), edgeTo = std::min(x1, s.w - shiftX);
+    for (int y = y0; y < y1; ++y) {
+        // The row's sample point, exactly as pixman transforms a pixel centre.
+        const int64_t Y = (int64_t(y) << 16) + 0x8000;
+        const int64_t sv = ((d * Y + ty * 65536 + 0x8000) >> 16) - 0x8000;
+        const int iy = static_cast<int>(sv >> 16);
+        const uint32_t wy = static_cast<uint32_t>(sv >> 9) & 0x7f;
+        const bool hasTop = iy >= 0 && iy < s.h, hasBottom = iy + 1 >= 0 && iy + 1 < s.h;
+        if (!hasTop && !hasBottom) continue;
+        // A missing row weighs nothing; the other stands in for its address.
+        const uint32_t wt = hasTop ? 128 - wy : 0, wb = hasBottom ? wy : 0;
+        const uint32_t* top = s.bits + static_cast<size_t>(hasTop ? iy : iy + 1) * s.stride;
+        const uint32_t* bottom = s.bits + static_cast<size_t>(hasBottom ? iy + 1 : iy) * s.stride;
+        uint32_t* row = dst + static_cast<size_t>(y) * dstStride;
+        if (from < to) {
+            // Opaque texels mixed in full weights stay opaque.
+            const bool covers = !tinted && (s.opaque || s.fill == 0xff000000u) && wt + wb == 128;
+#if defined(TW_X86)
+            if (wr == 0)
+                stretchedRowAvx2<op, tinted, false>(top + from + shiftX, bottom + from + shiftX, s.fill, wt, wb, wl,
+                                                    wr, tint, covers, row + from, to - from);
+            else
+                stretchedRowAvx2<op, tinted, true>(top + from + shiftX, bottom + from + shiftX, s.fill, wt, wb, wl,
+                                                   wr, tint, covers, row + from, to - from);
+#endif
+        }
+        // The ends: a column outside the view reads as transparent.
+        for (int x = edgeFrom; x < edgeTo; ++x) {
+            if (x >= from && x < to) {
+                x = to - 1;
+                continue;
+            }
+            const int ix = x + shiftX;
+            auto tap = [&](const uint32_t* r, int c) { return c >= 0 && c < s.w ? r[c] | s.fill : 0u; };
+            const uint32_t tl = tap(top, ix), tr = tap(top, ix + 1), bl = tap(bottom, ix), br = tap(bottom, ix + 1);
+                uint32_t px = 0;
+            for (int k = 0; k < 32; k += 8) {
+                const uint32_t left = ((tl >> k) & 0xff) * wt + ((bl >> k) & 0xff) * wb;
+                const uint32_t right = ((tr >> k) & 0xff) * wt + ((br >> k) & 0xff) * wb;
+                px |= ((left * wl + right * wr) >> 14) << k;
+            }
+            blendInto<op, tinted>(px, tint, row[x]);
+        }
+    }
+}
+
+}  // namespace
+
+bool landsOnWholeColumns(const pixman_transform_t& pt) {
+    return pt.matrix[0][0] == 0x10000 && pt.matrix[0][1] == 0 && pt.matrix[1][0] == 0 &&
+           (pt.matrix[0][2] & 0xfe00) == 0;
+}
+
+bool blendStretchedRows(const Sampler& s, const pixman_transform_t& pt, uint32_t tint, Op op, uint32_t* dst,
+                        int dstStride, int x0, int y0, int x1, int y1) {
+    // One texel a pixel in x and nothing of x in y: the sample point of pixel x is x + tx
+    // exactly, so its column weight is the same all along.
+    const int64_t a = pt.matrix[0][0], c = pt.matrix[0][1], tx = pt.matrix[0][2];
+    const int64_t b = pt.matrix[1][0], d = pt.matrix[1][1], ty = pt.matrix[1][2];
+    if (a != 0x10000 || b != 0 || c != 0) return false;
+    // Without eight-pixel lanes pixman's own filtered composite is as quick.
+    if (!available(Kernel::Avx2) || best() != Kernel::Avx2) return false;
+    if (s.w <= 0 || s.h <= 0) return true;
+    const bool tinted = tint != 0xffffffffu;
+    using Fn = void (*)(const Sampler&, int64_t, int64_t, int64_t, uint32_t, uint32_t*, int, int, int, int, int);
+    static constexpr Fn kFns[3][2] = {{stretchedRows<Op::Add, false>, stretchedRows<Op::Add, true>},
+                                      {stretchedRows<Op::Over, false>, stretchedRows<Op::Over, true>},
+                                      {stretchedRows<Op::OutReverse, false>, stretchedRows<Op::OutReverse, true>}};
+    kFns[static_cast<int>(op)][tinted](s, tx, d, ty, tint, dst, dstStride, x0, y0, x1, y1);
+    return true;
+}
+
+// ------------------------------------------------------------------- column mix
+
+namespace {
+constexpr size_t kMaxMixedTexels = size_t(4) << 20;  // 32 MB of mixed rows at most
+
+// Four 16-bit channels, b g r a from the low end, of texel c of `row` (0 outside).
+inline uint64_t channels(const uint32_t* row, int c, int w, uint32_t fill) {
+    if (c < 0 || c >= w) return 0;
+    const uint32_t p = row[c] | fill;
+    return uint64_t(p & 0xff) | (uint64_t((p >> 8) & 0xff) << 16) | (uint64_t((p >> 16) & 0xff) << 32) |
+           (uint64_t(p >> 24) << 48);
+}
+
+#if defined(TW_X86)
+// Texels at..at+3 of two mixed rows mixed down, as sixteen 16-bit channels in texel order.
+TW_AVX2 inline __m256i mixDown4(const uint64_t* top, const uint64_t* bottom, int at, __m256i weights) {
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + at));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + at));
+    const __m256i lo = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(t, b), weights), 14);
+    const __m256i hi = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(t, b), weights), 14);
+    return _mm256_packus_epi32(lo, hi);
+}
+
+// Target rows from two mixed rows: each channel (top·(128 − wy) + bottom·wy) / 2^14,
+// eight pixels a step, then tinted and blended as the eight-pixel kernel does.
+template <Op op, bool tinted>
+TW_AVX2 void mixedRowAvx2(const uint64_t* top, const uint64_t* bottom, uint32_t wt, uint32_t wb, uint32_t tint,
+                          int coverFrom, int coverTo, uint32_t* d, int n) {
+    const __m256i weights = _mm256_set1_epi32(int(wt | (wb << 16)));
+    const __m256i even = _mm256_set1_epi32(0x00ff00ff), c255 = _mm256_set1_epi32(255);
+    const __m256i tintE = _mm256_set1_epi32(int(tint & 0x00ff00ffu)),
+                  tintO = _mm256_set1_epi32(int((tint >> 8) & 0x00ff00ffu));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        // Texels i..i+3 and i+4..i+7 as 16-bit channels, packed to bytes in pixel order.
+        const __m256i a16 = mixDown4(top, bottom, i, weights), b16 = mixDown4(top, bottom, i + 4, weights);
+        __m256i src = _mm256_packus_epi16(a16, b16);
+        src = _mm256_permute4x64_epi64(src, _MM_SHUFFLE(3, 1, 2, 0));
+        if constexpr (tinted) {
+            const __m256i pE = mulRound8(_mm256_and_si256(src, even), tintE);
+            const __m256i pO = mulRound8(_mm256_and_si256(_mm256_srli_epi32(src, 8), even), tintO);
+            src = _mm256_or_si256(pE, _mm256_slli_epi32(pO, 8));
+        }
+        __m256i* at = reinterpret_cast<__m256i*>(d + i);
+        if (op == Op::Over && i >= coverFrom && i + 8 <= coverTo) {
+            _mm256_storeu_si256(at, src);
+            continue;
+        }
+        if (op != Op::OutReverse && alphaIs(src, 0)) continue;  // nothing to add
+        if (op == Op::Over && alphaIs(src, 255)) {
+            _mm256_storeu_si256(at, src);
+            continue;
+        }
+        const __m256i dst = _mm256_loadu_si256(at);
+        __m256i out;
+        if constexpr (op == Op::Add) {
+            out = _mm256_adds_epu8(src, dst);
+        } else {
+            const __m256i ia = twice(_mm256_sub_epi32(c255, _mm256_srli_epi32(src, 24)));
+            const __m256i kept = _mm256_or_si256(
+                mulRound8(_mm256_and_si256(dst, even), ia),
+                _mm256_slli_epi32(mulRound8(_mm256_and_si256(_mm256_srli_epi32(dst, 8), even), ia), 8));
+            out = op == Op::Over ? _mm256_adds_epu8(src, kept) : kept;
+        }
+        _mm256_storeu_si256(at, out);
+    }
+    for (; i < n; ++i) {
+        uint32_t px = 0;
+        for (int k = 0; k < 4; ++k) {
+            const uint32_t tc = uint32_t(top[i] >> (16 * k)) & 0xffff, bc = uint32_t(bottom[i] >> (16 * k)) & 0xffff;
+            px |= ((tc * wt + bc * wb) >> 14) << (8 * k);
+        }
+        blendInto<op, tinted>(px, tint, d[i]);
+    }
+}
+#endif
+}  // namespace
+
+void ColumnMix::clear() {
+    mixed_.clear();
+    mixed_.shrink_to_fit();
+    rows_ = n_ = 0;
+}
+
+bool ColumnMix::build(const Sampler& s, const pixman_transform_t& pt, int x0, int x1) {
+    const int64_t a = pt.matrix[0][0], c = pt.matrix[0][1], tx = pt.matrix[0][2], b = pt.matrix[1][0];
+    if (b != 0 || c != 0 || x1 <= x0 || s.w <= 0 || s.h <= 0) return false;
+    if (size_t(x1 - x0) * size_t(s.h) > kMaxMixedTexels) return false;
+    rows_ = s.h, x0_ = x0, n_ = x1 - x0;
+    mixed_.resize(size_t(rows_) * n_);
+    // The columns' sample points, exactly as pixman walks a row from its first pixel.
+    const int64_t X = (int64_t(x0) << 16) + 0x8000;
+    int64_t u = (a * X + tx * 65536 + 0x8000) >> 16;
+    std::vector<int> col(n_);
+    std::vector<uint32_t> wr(n_);
+    inFrom_ = n_, inTo_ = 0;
+    for (int i = 0; i < n_; ++i, u += a) {
+        const int64_t su = u - 0x8000;
+        col[i] = static_cast<int>(su >> 16);
+        wr[i] = static_cast<uint32_t>(su >> 9) & 0x7f;
+        const bool inside = col[i] >= 0 && (wr[i] == 0 ? col[i] < s.w : col[i] + 1 < s.w);
+        if (inside) inFrom_ = std::min(inFrom_, i), inTo_ = i + 1;
+    }
+    opaque_ = s.opaque || s.fill == 0xff000000u;
+    for (int r = 0; r < rows_; ++r) {
+        const uint32_t* row = s.bits + static_cast<size_t>(r) * s.stride;
+        uint64_t* out = mixed_.data() + static_cast<size_t>(r) * n_;
+        for (int i = 0; i < n_; ++i) {
+            // Each channel left·(128 − wx) + right·wx: at most 255·128, no carry between them.
+            out[i] = channels(row, col[i], s.w, s.fill) * (128 - wr[i]) + channels(row, col[i] + 1, s.w, s.fill) * wr[i];
+        }
+    }
+    return true;
+}
+
+void ColumnMix::blend(const pixman_transform_t& pt, uint32_t tint, Op op, uint32_t* dst, int dstStride, int y0,
+                      int y1) const {
+#if defined(TW_X86)
+    if (n_ == 0 || !available(Kernel::Avx2)) return;
+    const int64_t d = pt.matrix[1][1], ty = pt.matrix[1][2];
+    const bool tinted = tint != 0xffffffffu;
+    for (int y = y0; y < y1; ++y) {
+        const int64_t Y = (int64_t(y) << 16) + 0x8000;
+        const int64_t sv = ((d * Y + ty * 65536 + 0x8000) >> 16) - 0x8000;
+        const int iy = static_cast<int>(sv >> 16);
+        const uint32_t wy = static_cast<uint32_t>(sv >> 9) & 0x7f;
+        const bool hasTop = iy >= 0 && iy < rows_, hasBottom = iy + 1 >= 0 && iy + 1 < rows_;
+        if (!hasTop && !hasBottom) continue;
+        const uint32_t wt = hasTop ? 128 - wy : 0, wb = hasBottom ? wy : 0;
+        const uint64_t* top = mixed_.data() + static_cast<size_t>(hasTop ? iy : iy + 1) * n_;
+        const uint64_t* bottom = mixed_.data() + static_cast<size_t>(hasBottom ? iy + 1 : iy) * n_;
+        // Opaque texels mixed in full weights inside the picture come out opaque.
+        const bool covers = opaque_ && !tinted && wt + wb == 128;
+        const int coverFrom = covers ? inFrom_ : n_, coverTo = covers ? inTo_ : 0;
+        uint32_t* row = dst + static_cast<size_t>(y) * dstStride + x0_;
+        switch (op) {
+            case Op::Add:
+                tinted ? mixedRowAvx2<Op::Add, true>(top, bottom, wt, wb, tint, coverFrom, coverTo, row, n_)
+                       : mixedRowAvx2<Op::Add, false>(top, bottom, wt, wb, tint, coverFrom, coverTo, row, n_);
+                break;
+            case Op::Over:
+                tinted ? mixedRowAvx2<Op::Over, true>(top, bottom, wt, wb, tint, coverFrom, coverTo, row, n_)
+                       : mixedRowAvx2<Op::Over, false>(top, bottom, wt, wb, tint, coverFrom, coverTo, row, n_);
+                break;
+            case Op::OutReverse:
+                tinted ? mixedRowAvx2<Op::OutReverse, true>(top, bottom, wt, wb, tint, coverFrom, coverTo, row, n_)
+                       : mixedRowAvx2<Op::OutReverse, false>(top, bottom, wt, wb, tint, coverFrom, coverTo, row, n_);
+                break;
+        }
+    }
+#else
+    (void)pt, (void)tint, (void)op, (void)dst, (void)dstStride, (void)y0, (void)y1;
+#endif
 }
 
 }  // namespace tw::filtered

@@ -10,7 +10,9 @@
 // (picked at run time where the processor has it). The mesh spans follow the same pick.
 #include <pixman.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace tw::filtered {
 
@@ -23,6 +25,8 @@ struct Sampler {
     // One texel past each edge of the view may be read (its value is never used): the
     // eight-pixel kernel needs this, and draws pixel by pixel without it.
     bool margin = false;
+    // Every texel of the view is opaque (or the format keeps no alpha).
+    bool opaque = false;
 };
 
 enum class Op { Add, Over, OutReverse };
@@ -41,5 +45,38 @@ void setCeiling(Kernel k);
 // that is.
 void blend(const Sampler& s, const pixman_transform_t& toTexture, uint32_t tint, Op op, uint32_t* dst,
            int dstStride, int x0, int y0, int x1, int y1, Kernel k = best());
+
+// The same blend for a mapping that only stretches in y (x lands on whole texels, one
+// texel a pixel: a screen squeezed towards its top, pictures in a column): each target
+// row is two texel rows mixed in one proportion, with the same bits as blend(). False,
+// drawing nothing, for any other mapping.
+bool blendStretchedRows(const Sampler& s, const pixman_transform_t& toTexture, uint32_t tint, Op op, uint32_t* dst,
+                        int dstStride, int x0, int y0, int x1, int y1);
+// One texel a pixel in x, on whole texels: each target pixel reads one texel column.
+bool landsOnWholeColumns(const pixman_transform_t& toTexture);
+
+// A picture's texel rows already mixed across for one column mapping (any x scale and
+// shift, no turn), so that while that mapping holds (the host's squeeze animates only in
+// y) each frame only mixes two of these rows per target row, with the same bits as
+// blend(). Each mixed texel keeps its four channels unrounded, 16 bits each.
+class ColumnMix {
+public:
+    // Mixes every row of `s` for target columns [x0, x1) as `toTexture` maps them; false
+    // (nothing kept) for a mapping that turns, or a picture too large to mix.
+    bool build(const Sampler& s, const pixman_transform_t& toTexture, int x0, int x1);
+    // Target rows [y0, y1) over the columns built, the rows chosen and weighed by the y
+    // part of `toTexture` (which must map x as the built one did).
+    void blend(const pixman_transform_t& toTexture, uint32_t tint, Op op, uint32_t* dst, int dstStride, int y0,
+               int y1) const;
+    size_t bytes() const { return mixed_.size() * sizeof(uint64_t); }
+    void clear();
+
+private:
+    std::vector<uint64_t> mixed_;
+    int rows_ = 0, x0_ = 0, n_ = 0;
+    // Columns whose two texels are both inside the picture, in built-column indices.
+    int inFrom_ = 0, inTo_ = 0;
+    bool opaque_ = false;
+};
 
 }  // namespace tw::filtered

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/render/PixelMath.h"
+
 namespace tw {
 
 bool decodePng(std::string_view bytes, DecodedImage& out, std::string& error) {
@@ -39,7 +41,7 @@ bool decodePng(std::string_view bytes, DecodedImage& out, std::string& error) {
         const uint32_t a = p >> 24;
         if (a == 255) continue;
         opaque = false;
-        auto mul = [a](uint32_t c) { uint32_t t = c * a + 128; return (t + (t >> 8)) >> 8; };
+        auto mul = [a](uint32_t c) { return uint32_t(pixel::mul255(c, a)); };
         p = (a << 24) | (mul((p >> 16) & 0xff) << 16) | (mul((p >> 8) & 0xff) << 8) | mul(p & 0xff);
     }
     out.width = static_cast<int>(img.width);
@@ -71,6 +73,19 @@ std::vector<uint32_t> unpremultiplied(const uint32_t* pixels, int w, int h, int 
 }
 }  // namespace
 
+namespace {
+void appendBytes(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+void flushNothing(png_structp) {}
+// libpng reports errors by long jump; the message is kept for the caller.
+void keepError(png_structp png, png_const_charp message) {
+    *static_cast<std::string*>(png_get_error_ptr(png)) = message ? message : "PNG encoder error";
+    png_longjmp(png, 1);
+}
+void ignoreWarning(png_structp, png_const_charp) {}
+}  // namespace
+
 bool encodePng(const uint32_t* pixels, int width, int height, int strideBytes, std::string& bytesOut,
                std::string& error) {
     if (width <= 0 || height <= 0) {
@@ -78,23 +93,36 @@ bool encodePng(const uint32_t* pixels, int width, int height, int strideBytes, s
         return false;
     }
     auto rows = unpremultiplied(pixels, width, height, strideBytes);
-    png_image img;
-    std::memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
-    img.width = static_cast<png_uint_32>(width);
-    img.height = static_cast<png_uint_32>(height);
-    img.format = PNG_FORMAT_BGRA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&img, nullptr, &size, 0, rows.data(), width * 4, nullptr)) {
-        error = img.message;
+    std::string message;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, keepError, ignoreWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, nullptr);
+        error = "out of memory for the PNG encoder";
         return false;
     }
-    bytesOut.resize(size);
-    if (!png_image_write_to_memory(&img, bytesOut.data(), &size, 0, rows.data(), width * 4, nullptr)) {
-        error = img.message;
+    std::string bytes;
+    std::vector<png_bytep> rowPointers(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rowPointers[static_cast<size_t>(y)] = reinterpret_cast<png_bytep>(rows.data() + static_cast<size_t>(y) * width);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        error = message;
         return false;
     }
-    bytesOut.resize(size);
+    png_set_write_fn(png, &bytes, appendBytes, flushNothing);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Screenshots and test pictures: quick to write matters more than the last byte saved.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, 0, PNG_FILTER_SUB);
+    png_write_info(png, info);
+    // Rows hold a8r8g8b8 words; in memory (little endian) that is B, G, R, A.
+    png_set_bgr(png);
+    png_write_image(png, rowPointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    bytesOut = std::move(bytes);
     return true;
 }
 

@@ -14,14 +14,13 @@
 #endif
 
 #include "engine/render/FilteredBlend.h"
+#include "engine/render/PixelBounds.h"
+#include "engine/render/PixelMath.h"
 #include "engine/render/PixmanRenderer.h"
 #include "engine/render/Texture.h"
 
 namespace tw {
 namespace {
-
-constexpr uint32_t kSrcAlphaSaturate = 0x0308;
-constexpr int kShift[4] = {16, 8, 0, 24};
 
 // Target pixels -> stored source pixels: x' = a x + c y + tx, y' = b x + d y + ty.
 struct Map {
@@ -36,6 +35,20 @@ struct Map {
 struct Corner {
     double x, y;
 };
+
+// A triangle worth drawing: it touches the target, and its corners stay where pixman's
+// fixed point reaches (one far out of reach would overflow it; such a triangle is left
+// out rather than drawn wrong).
+bool onTarget(const Corner c[3], int w, int h) {
+    double minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
+    for (int k = 1; k < 3; ++k) {
+        minX = std::min(minX, c[k].x), maxX = std::max(maxX, c[k].x);
+        minY = std::min(minY, c[k].y), maxY = std::max(maxY, c[k].y);
+    }
+    // Written so that a NaN fails every test.
+    if (!(maxX > 0 && maxY > 0 && minX < w && minY < h)) return false;
+    return pixels::fitsFixed(minX) && pixels::fitsFixed(maxX) && pixels::fitsFixed(minY) && pixels::fitsFixed(maxY);
+}
 
 // The mapping that takes the three target corners onto the three source corners;
 // false for a triangle with no area.
@@ -55,6 +68,14 @@ bool solve(const Corner p[3], const Corner s[3], Map& out) {
     return true;
 }
 
+// A mapping pixman's fixed point can hold. A triangle seen almost edge on (a flip at its
+// quarter turn) maps a pixel across more texels than that; it covers next to no pixels
+// and is left out.
+bool fitsFixed(const Map& m) {
+    return pixels::fitsFixed(m.a) && pixels::fitsFixed(m.b) && pixels::fitsFixed(m.c) && pixels::fitsFixed(m.d) &&
+           pixels::fitsFixed(m.tx) && pixels::fitsFixed(m.ty);
+}
+
 pixman_transform_t toPixman(const Map& m) {
     pixman_transform_t t;
     t.matrix[0][0] = pixman_double_to_fixed(m.a);
@@ -68,29 +89,6 @@ pixman_transform_t toPixman(const Map& m) {
     t.matrix[2][2] = pixman_fixed_1;
     return t;
 }
-
-float factor(uint32_t f, int channel, const float s[4], const float d[4]) {
-    switch (f) {
-        case gl::ZERO: return 0;
-        case gl::ONE: return 1;
-        case gl::SRC_COLOR: return s[channel];
-        case gl::ONE_MINUS_SRC_COLOR: return 1 - s[channel];
-        case gl::SRC_ALPHA: return s[3];
-        case gl::ONE_MINUS_SRC_ALPHA: return 1 - s[3];
-        case gl::DST_ALPHA: return d[3];
-        case gl::ONE_MINUS_DST_ALPHA: return 1 - d[3];
-        case gl::DST_COLOR: return d[channel];
-        case gl::ONE_MINUS_DST_COLOR: return 1 - d[channel];
-        case kSrcAlphaSaturate: return channel == 3 ? 1 : std::min(s[3], 1 - d[3]);
-        default: return 0;
-    }
-}
-
-uint8_t scaleByte(unsigned a, unsigned b) {
-    unsigned t = a * b + 128;
-    return static_cast<uint8_t>((t + (t >> 8)) >> 8);
-}
-
 
 // The pieces a run does not fill as an upright rectangle are drawn here, a row at a time:
 // each pixel whose centre lies in a triangle (left and top edges in, right and bottom
@@ -366,6 +364,243 @@ void rasterize(const Blit& b, const Corner tri[3]) {
     }
 }
 
+// How a mesh's blend pair is drawn: by one of pixman's operators, or (`exact`) through
+// the coverage mask and the per-pixel blend.
+struct MeshBlend {
+    BlendFunc blend;
+    pixman_op_t op = PIXMAN_OP_OVER;
+    bool exact = false;
+    bool drawsNothing = false;
+};
+
+MeshBlend chooseBlend(const TriangleMesh& mesh, bool allChannels) {
+    MeshBlend m;
+    m.blend = mesh.blend;
+    // Premultiplied textures: the straight-alpha pair means "over" here, as for quads.
+    if (m.blend == BlendFunc{gl::SRC_ALPHA, gl::ONE_MINUS_SRC_ALPHA}) m.blend = {gl::ONE, gl::ONE_MINUS_SRC_ALPHA};
+    if (m.blend == BlendFunc{gl::ZERO, gl::ONE} && allChannels) {
+        m.drawsNothing = true;
+        return m;
+    }
+    bool known = allChannels;
+    if (m.blend == BlendFunc{gl::ONE, gl::ONE_MINUS_SRC_ALPHA})
+        m.op = PIXMAN_OP_OVER;
+    else if (m.blend == BlendFunc{gl::ZERO, gl::ONE_MINUS_SRC_ALPHA})
+        m.op = PIXMAN_OP_OUT_REVERSE;
+    else if (m.blend == BlendFunc{gl::ONE, gl::ONE})
+        m.op = PIXMAN_OP_ADD;
+    else
+        known = false;
+    m.exact = !known;
+    m.drawsNothing = known && mesh.opacity == 0;
+    return m;
+}
+
+// The mesh's triangles in target pixels and stored source pixels.
+struct MeshGeometry {
+    const TriangleMesh& mesh;
+    double pa, pb, pc, pd, ptx, pty;  // window points -> target pixels
+    double ssx, ssy;                  // texture pixels -> stored pixels
+
+    MeshGeometry(const TriangleMesh& m, const AffineTransform& P, Vec2 storage)
+        : mesh(m), pa(P.a), pb(P.b), pc(P.c), pd(P.d), ptx(P.tx), pty(P.ty), ssx(storage.x), ssy(storage.y) {}
+
+    void corners(size_t tri, Corner dst[3], Corner src[3]) const {
+        for (int k = 0; k < 3; ++k) {
+            const MeshVertex& v = mesh.vertices[tri * 3 + k];
+            dst[k] = {pa * v.position.x + pc * v.position.y + ptx, pb * v.position.x + pd * v.position.y + pty};
+            src[k] = {v.source.x * ssx, v.source.y * ssy};
+        }
+    }
+    uint8_t opacity(size_t tri) const {
+        return mesh.triangleOpacity ? pixel::mul255(mesh.opacity, mesh.triangleOpacity[tri]) : mesh.opacity;
+    }
+};
+
+// Triangles in a row that share one source mapping and one opacity: drawn as one piece.
+struct MeshRun {
+    Map map;
+    uint8_t alpha = 255;
+    double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;  // target pixels
+};
+
+// Collects into `out` the run that starts at triangle `first` (whose mapping and opacity
+// `run` already holds) and grows its bounds; returns the first triangle after the run.
+// A triangle off a w x h target ends the run.
+size_t gatherRun(const MeshGeometry& g, size_t first, int w, int h, MeshRun& run,
+                 std::vector<pixman_triangle_t>& out) {
+    out.clear();
+    const size_t n = g.mesh.triangleCount;
+    size_t j = first;
+    for (; j < n; ++j) {
+        Corner d2[3], s2[3];
+        g.corners(j, d2, s2);
+        if (!onTarget(d2, w, h)) break;
+        if (j > first) {
+            Map m2;
+            if (!solve(d2, s2, m2) || !m2.near(run.map) || g.opacity(j) != run.alpha) break;
+        }
+        pixman_triangle_t tri;
+        tri.p1 = {pixman_double_to_fixed(d2[0].x), pixman_double_to_fixed(d2[0].y)};
+        tri.p2 = {pixman_double_to_fixed(d2[1].x), pixman_double_to_fixed(d2[1].y)};
+        tri.p3 = {pixman_double_to_fixed(d2[2].x), pixman_double_to_fixed(d2[2].y)};
+        out.push_back(tri);
+        for (const Corner& c : d2) {
+            run.minX = std::min(run.minX, c.x), run.maxX = std::max(run.maxX, c.x);
+            run.minY = std::min(run.minY, c.y), run.maxY = std::max(run.maxY, c.y);
+        }
+    }
+    return j;
+}
+
+// A pure shift lands on whole pixels (a tile or strip at rest copies 1:1); half a pixel
+// of a moving piece is not worth blurring the whole of it.
+bool isUnitMap(const Map& m) {
+    return std::fabs(m.a - 1) < 1e-6 && std::fabs(m.d - 1) < 1e-6 && std::fabs(m.b) < 1e-6 && std::fabs(m.c) < 1e-6;
+}
+
+// Whether the run's triangles together fill its upright bounding rectangle (a tile, a
+// strip, a bar, a grid at rest): then it needs no coverage mask.
+bool fillsUprightRect(const MeshRun& run, const std::vector<pixman_triangle_t>& tris) {
+    double area = 0;
+    for (const pixman_triangle_t& tr : tris) {
+        const double ax = pixman_fixed_to_double(tr.p2.x - tr.p1.x), ay = pixman_fixed_to_double(tr.p2.y - tr.p1.y);
+        const double bx = pixman_fixed_to_double(tr.p3.x - tr.p1.x), by = pixman_fixed_to_double(tr.p3.y - tr.p1.y);
+        area += std::fabs(ax * by - bx * ay) / 2;
+    }
+    const double boxArea = (run.maxX - run.minX) * (run.maxY - run.minY);
+    const bool upright = std::fabs(run.map.b) < 1e-9 && std::fabs(run.map.c) < 1e-9;
+    return upright && std::fabs(area - boxArea) <= 1e-3 * boxArea + 0.25;
+}
+
+// An upright rectangle of the run in one composite: the pixels whose centres it covers,
+// as quads are drawn.
+struct RectBlit {
+    pixman_op_t op;
+    pixman_image_t* src;
+    pixman_image_t* tint;  // null: no tint and full opacity
+    bool componentAlpha;
+    pixman_image_t* scratch;
+    pixman_image_t* target;
+    int W, H;
+
+    void operator()(double ax0, double ay0, double ax1, double ay1) const {
+        const int rx0 = std::max(0, static_cast<int>(std::ceil(ax0 - 0.5)));
+        const int rx1 = std::min(W, static_cast<int>(std::ceil(ax1 - 0.5)));
+        const int ry0 = std::max(0, static_cast<int>(std::ceil(ay0 - 0.5)));
+        const int ry1 = std::min(H, static_cast<int>(std::ceil(ay1 - 0.5)));
+        if (rx0 >= rx1 || ry0 >= ry1) return;
+        const int rw = rx1 - rx0, rh = ry1 - ry0;
+        if (!tint || (op == PIXMAN_OP_ADD && componentAlpha) || !componentAlpha) {
+            // A plain opacity (or any tint under "add", which touches no destination
+            // share) goes in one composite.
+            pixman_image_composite32(op, src, tint, target, rx0, ry0, 0, 0, rx0, ry0, rw, rh);
+        } else {
+            pixman_image_composite32(PIXMAN_OP_SRC, src, tint, scratch, rx0, ry0, 0, 0, rx0, ry0, rw, rh);
+            pixman_image_composite32(op, scratch, nullptr, target, rx0, ry0, 0, 0, rx0, ry0, rw, rh);
+        }
+    }
+};
+
+// What a run is filled from a row at a time: the stored source, the target, the
+// mapping between them and the tint, each channel in 0..256.
+Blit rowBlit(const Texture& tex, RenderTarget& t, const Map& map, bool nearest, uint8_t alpha, Color3B color,
+             pixman_op_t op) {
+    Blit b;
+    b.src = reinterpret_cast<const uint32_t*>(pixman_image_get_data(tex.storedImage()));
+    b.srcW = tex.storedWidth(), b.srcH = tex.storedHeight();
+    b.srcStride = pixman_image_get_stride(tex.storedImage()) / 4;
+    b.dst = t.pixels();
+    b.dstW = t.width(), b.dstH = t.height(), b.dstStride = t.strideBytes() / 4;
+    b.map = map;
+    b.nearest = nearest;
+    const unsigned a = alpha;
+    auto scale = [](unsigned v) { return v + (v >> 7); };  // 0..255 -> 0..256
+    b.tint[3] = scale(a);
+    b.tint[0] = scale(pixel::mul255(color.r, a));
+    b.tint[1] = scale(pixel::mul255(color.g, a));
+    b.tint[2] = scale(pixel::mul255(color.b, a));
+    b.op = op;
+    return b;
+}
+
+void cornersOf(const pixman_triangle_t& tr, Corner c[3]) {
+    c[0] = {pixman_fixed_to_double(tr.p1.x), pixman_fixed_to_double(tr.p1.y)};
+    c[1] = {pixman_fixed_to_double(tr.p2.x), pixman_fixed_to_double(tr.p2.y)};
+    c[2] = {pixman_fixed_to_double(tr.p3.x), pixman_fixed_to_double(tr.p3.y)};
+}
+
+// A run under one of pixman's operators, triangle by triangle a row at a time, except
+// where two triangles make an upright rectangle: those take pixman's fast path, and
+// rectangles side by side in one row (the flat cells of a grid) go as one composite.
+void drawRunByRows(const Blit& b, const RectBlit& blitRect, const std::vector<pixman_triangle_t>& tris,
+                   bool upright) {
+    bool pending = false;
+    double px0 = 0, py0 = 0, px1 = 0, py1 = 0;
+    auto flush = [&] {
+        if (pending) blitRect(px0, py0, px1, py1);
+        pending = false;
+    };
+    for (size_t k = 0; k < tris.size();) {
+        Corner c[3], e[3];
+        cornersOf(tris[k], c);
+        if (upright && k + 1 < tris.size()) {
+            cornersOf(tris[k + 1], e);
+            double bx0 = 1e30, by0 = 1e30, bx1 = -1e30, by1 = -1e30, pair = 0;
+            for (const Corner* tri : {c, e}) {
+                pair += std::fabs((tri[1].x - tri[0].x) * (tri[2].y - tri[0].y) -
+                                  (tri[2].x - tri[0].x) * (tri[1].y - tri[0].y)) / 2;
+                for (int q = 0; q < 3; ++q)
+                    bx0 = std::min(bx0, tri[q].x), bx1 = std::max(bx1, tri[q].x), by0 = std::min(by0, tri[q].y),
+                    by1 = std::max(by1, tri[q].y);
+            }
+            const double box = (bx1 - bx0) * (by1 - by0);
+            if (std::fabs(pair - box) <= 1e-3 * box + 0.25) {
+                if (pending && bx0 == px1 && by0 == py0 && by1 == py1) {
+                    px1 = bx1;
+                } else {
+                    flush();
+                    pending = true, px0 = bx0, py0 = by0, px1 = bx1, py1 = by1;
+                }
+                k += 2;
+                continue;
+            }
+        }
+        flush();
+        rasterize(b, c);
+        ++k;
+    }
+    flush();
+}
+
+// Any other blend pair or colour mask: the run's coverage as a one-bit mask, the tinted
+// source composed into the scratch image, then every covered pixel blended exactly and
+// written through the colour mask (`keep`: the bits left as they were).
+void drawRunExact(const BlendFunc& blend, uint32_t keep, pixman_image_t* src, pixman_image_t* tint,
+                  pixman_image_t* mask, pixman_image_t* scratch, RenderTarget& t,
+                  const std::vector<pixman_triangle_t>& tris, int x0, int y0, int x1, int y1) {
+    uint32_t* maskBits = reinterpret_cast<uint32_t*>(pixman_image_get_data(mask));
+    const int maskStride = pixman_image_get_stride(mask) / 4;
+    const int w0 = x0 >> 5, w1 = (x1 + 31) >> 5;
+    for (int y = y0; y < y1; ++y)
+        std::memset(maskBits + static_cast<size_t>(y) * maskStride + w0, 0, static_cast<size_t>(w1 - w0) * 4);
+    pixman_add_triangles(mask, 0, 0, static_cast<int>(tris.size()), tris.data());
+    const int w = x1 - x0, h = y1 - y0;
+    pixman_image_composite32(PIXMAN_OP_SRC, src, tint, scratch, x0, y0, 0, 0, x0, y0, w, h);
+    const int sstride = pixman_image_get_stride(scratch) / 4, dstride = t.strideBytes() / 4;
+    const uint32_t* sbits = reinterpret_cast<const uint32_t*>(pixman_image_get_data(scratch));
+    uint32_t* dbits = t.pixels();
+    for (int y = y0; y < y1; ++y) {
+        const uint32_t* mrow = maskBits + static_cast<size_t>(y) * maskStride;
+        for (int x = x0; x < x1; ++x) {
+            if (!((mrow[x >> 5] >> (x & 31)) & 1u)) continue;
+            const uint32_t spx = sbits[static_cast<size_t>(y) * sstride + x];
+            uint32_t& dp = dbits[static_cast<size_t>(y) * dstride + x];
+            dp = (dp & keep) | (pixel::blendExact(blend, spx, dp) & ~keep);
+        }
+    }
+}
+
 }  // namespace
 
 void PixmanRenderer::ensureTriangleMask(int w, int h) {
@@ -380,227 +615,57 @@ void PixmanRenderer::ensureTriangleMask(int w, int h) {
 void PixmanRenderer::drawTriangles(const TriangleMesh& mesh) {
     if (!mesh.texture || !mesh.vertices || mesh.triangleCount == 0) return;
     RenderTarget& t = currentTarget();
-    BlendFunc blend = mesh.blend;
-    // Premultiplied textures: the straight-alpha pair means "over" here, as for quads.
-    if (blend == BlendFunc{gl::SRC_ALPHA, gl::ONE_MINUS_SRC_ALPHA}) blend = {gl::ONE, gl::ONE_MINUS_SRC_ALPHA};
-    const bool allChannels = writeR_ && writeG_ && writeB_ && writeA_;
-    if (blend == BlendFunc{gl::ZERO, gl::ONE} && allChannels) return;
-    pixman_op_t op = PIXMAN_OP_OVER;
-    bool known = allChannels;
-    if (blend == BlendFunc{gl::ONE, gl::ONE_MINUS_SRC_ALPHA})
-        op = PIXMAN_OP_OVER;
-    else if (blend == BlendFunc{gl::ZERO, gl::ONE_MINUS_SRC_ALPHA})
-        op = PIXMAN_OP_OUT_REVERSE;
-    else if (blend == BlendFunc{gl::ONE, gl::ONE})
-        op = PIXMAN_OP_ADD;
-    else
-        known = false;
-    if (known && mesh.opacity == 0) return;
+    const MeshBlend how = chooseBlend(mesh, writeR_ && writeG_ && writeB_ && writeA_);
+    if (how.drawsNothing) return;
 
     const Texture& tex = *mesh.texture;
     pixman_image_t* src = tex.view(0, 0, tex.storedWidth(), tex.storedHeight(), true);
     if (!src) return;
     ensureTriangleMask(t.width(), t.height());
     ensureScratch(t.width(), t.height());
-
-    const AffineTransform& P = t.pointsToPixels();
-    const double pa = P.a, pb = P.b, pc = P.c, pd = P.d, ptx = P.tx, pty = P.ty;
-    const double ssx = tex.storageScale().x, ssy = tex.storageScale().y;
-    auto corners = [&](size_t tri, Corner dst[3], Corner srcPts[3]) {
-        for (int k = 0; k < 3; ++k) {
-            const MeshVertex& v = mesh.vertices[tri * 3 + k];
-            dst[k] = {pa * v.position.x + pc * v.position.y + ptx, pb * v.position.x + pd * v.position.y + pty};
-            srcPts[k] = {v.source.x * ssx, v.source.y * ssy};
-        }
-    };
-    auto opacityOf = [&](size_t tri) -> uint8_t {
-        return mesh.triangleOpacity ? scaleByte(mesh.opacity, mesh.triangleOpacity[tri]) : mesh.opacity;
-    };
-
-    uint32_t* maskBits = reinterpret_cast<uint32_t*>(pixman_image_get_data(triangleMask_));
-    const int maskStride = pixman_image_get_stride(triangleMask_) / 4;
+    const MeshGeometry geometry(mesh, t.pointsToPixels(), tex.storageScale());
     const int W = t.width(), H = t.height();
 
     size_t i = 0;
     const size_t n = mesh.triangleCount;
     while (i < n) {
+        MeshRun run;
         Corner dst[3], sp[3];
-        Map map;
-        corners(i, dst, sp);
-        const uint8_t alpha = opacityOf(i);
-        if (!solve(dst, sp, map) || (known && alpha == 0)) {
+        geometry.corners(i, dst, sp);
+        run.alpha = geometry.opacity(i);
+        if (!onTarget(dst, W, H) || !solve(dst, sp, run.map) || !fitsFixed(run.map) || (!how.exact && run.alpha == 0)) {
             ++i;
             continue;
         }
-        // Gather the run of triangles drawn with this same mapping and opacity.
-        triangles_.clear();
-        double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
-        size_t j = i;
-        for (; j < n; ++j) {
-            Corner d2[3], s2[3];
-            corners(j, d2, s2);
-            if (j > i) {
-                Map m2;
-                if (!solve(d2, s2, m2) || !m2.near(map) || opacityOf(j) != alpha) break;
-            }
-            pixman_triangle_t tri;
-            tri.p1 = {pixman_double_to_fixed(d2[0].x), pixman_double_to_fixed(d2[0].y)};
-            tri.p2 = {pixman_double_to_fixed(d2[1].x), pixman_double_to_fixed(d2[1].y)};
-            tri.p3 = {pixman_double_to_fixed(d2[2].x), pixman_double_to_fixed(d2[2].y)};
-            triangles_.push_back(tri);
-            for (const Corner& c : d2) {
-                minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
-                minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
-            }
-        }
-        i = j;
-        const int x0 = std::max(0, static_cast<int>(std::floor(minX)));
-        const int y0 = std::max(0, static_cast<int>(std::floor(minY)));
-        const int x1 = std::min(W, static_cast<int>(std::ceil(maxX)) + 1);
-        const int y1 = std::min(H, static_cast<int>(std::ceil(maxY)) + 1);
+        i = gatherRun(geometry, i, W, H, run, triangles_);
+        const int x0 = std::max(0, static_cast<int>(std::floor(run.minX)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(run.minY)));
+        const int x1 = std::min(W, static_cast<int>(std::ceil(run.maxX)) + 1);
+        const int y1 = std::min(H, static_cast<int>(std::ceil(run.maxY)) + 1);
         if (x0 >= x1 || y0 >= y1) continue;
 
-        // A pure shift lands on whole pixels (a tile or strip at rest copies 1:1); half a
-        // pixel of a moving piece is not worth blurring the whole of it.
-        const bool unit = std::fabs(map.a - 1) < 1e-6 && std::fabs(map.d - 1) < 1e-6 && std::fabs(map.b) < 1e-6 &&
-                          std::fabs(map.c) < 1e-6;
-        Map snapped = map;
-        if (unit) snapped = {1, 0, 0, 1, std::round(map.tx), std::round(map.ty)};
+        const bool unit = isUnitMap(run.map);
+        const Map snapped = unit ? Map{1, 0, 0, 1, std::round(run.map.tx), std::round(run.map.ty)} : run.map;
         pixman_transform_t pt = toPixman(snapped);
         pixman_image_set_transform(src, &pt);
         pixman_image_set_filter(src, unit || !mesh.smooth ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
 
         Quad tint;
         tint.color = mesh.color;
-        tint.opacity = alpha;
+        tint.opacity = run.alpha;
         bool componentAlpha = false;
         pixman_image_t* tintImg = tintMask(tint, componentAlpha);
+        const RectBlit blitRect{how.op, src, tintImg, componentAlpha, scratch_, t.image(), W, H};
 
-        // A run that fills an upright rectangle (a tile, a strip, a bar, a grid at rest)
-        // needs no coverage mask: the pixels whose centres it covers, as quads are drawn.
-        double area = 0;
-        for (const pixman_triangle_t& tr : triangles_) {
-            const double ax = pixman_fixed_to_double(tr.p2.x - tr.p1.x), ay = pixman_fixed_to_double(tr.p2.y - tr.p1.y);
-            const double bx = pixman_fixed_to_double(tr.p3.x - tr.p1.x), by = pixman_fixed_to_double(tr.p3.y - tr.p1.y);
-            area += std::fabs(ax * by - bx * ay) / 2;
-        }
-        const double boxArea = (maxX - minX) * (maxY - minY);
-        const bool upright = std::fabs(map.b) < 1e-9 && std::fabs(map.c) < 1e-9;
-        auto blitRect = [&](double ax0, double ay0, double ax1, double ay1) {
-            const int rx0 = std::max(0, static_cast<int>(std::ceil(ax0 - 0.5)));
-            const int rx1 = std::min(W, static_cast<int>(std::ceil(ax1 - 0.5)));
-            const int ry0 = std::max(0, static_cast<int>(std::ceil(ay0 - 0.5)));
-            const int ry1 = std::min(H, static_cast<int>(std::ceil(ay1 - 0.5)));
-            if (rx0 >= rx1 || ry0 >= ry1) return;
-            const int rw = rx1 - rx0, rh = ry1 - ry0;
-            if (!tintImg || (op == PIXMAN_OP_ADD && componentAlpha) || !componentAlpha) {
-                // A plain opacity (or any tint under "add", which touches no destination
-                // share) goes in one composite.
-                pixman_image_composite32(op, src, tintImg, t.image(), rx0, ry0, 0, 0, rx0, ry0, rw, rh);
-            } else {
-                pixman_image_composite32(PIXMAN_OP_SRC, src, tintImg, scratch_, rx0, ry0, 0, 0, rx0, ry0, rw, rh);
-                pixman_image_composite32(op, scratch_, nullptr, t.image(), rx0, ry0, 0, 0, rx0, ry0, rw, rh);
-            }
-        };
-        if (known && upright && std::fabs(area - boxArea) <= 1e-3 * boxArea + 0.25) {
-            blitRect(minX, minY, maxX, maxY);
-            continue;
-        }
-
-        if (known) {
-            Blit b;
-            b.src = reinterpret_cast<const uint32_t*>(pixman_image_get_data(tex.storedImage()));
-            b.srcW = tex.storedWidth(), b.srcH = tex.storedHeight();
-            b.srcStride = pixman_image_get_stride(tex.storedImage()) / 4;
-            b.dst = t.pixels();
-            b.dstW = W, b.dstH = H, b.dstStride = t.strideBytes() / 4;
-            b.map = snapped;
-            b.nearest = unit || !mesh.smooth;
-            const unsigned a = alpha;
-            auto scale = [](unsigned v) { return v + (v >> 7); };  // 0..255 -> 0..256
-            b.tint[3] = scale(a);
-            b.tint[0] = scale(scaleByte(mesh.color.r, a));
-            b.tint[1] = scale(scaleByte(mesh.color.g, a));
-            b.tint[2] = scale(scaleByte(mesh.color.b, a));
-            b.op = op;
-            auto cornersOf = [](const pixman_triangle_t& tr, Corner c[3]) {
-                c[0] = {pixman_fixed_to_double(tr.p1.x), pixman_fixed_to_double(tr.p1.y)};
-                c[1] = {pixman_fixed_to_double(tr.p2.x), pixman_fixed_to_double(tr.p2.y)};
-                c[2] = {pixman_fixed_to_double(tr.p3.x), pixman_fixed_to_double(tr.p3.y)};
-            };
-            // Rectangles side by side in one row (the flat cells of a grid) go as one
-            // composite: the pixels are the same, the calls a row's worth fewer.
-            bool pending = false;
-            double px0 = 0, py0 = 0, px1 = 0, py1 = 0;
-            auto flush = [&] {
-                if (pending) blitRect(px0, py0, px1, py1);
-                pending = false;
-            };
-            for (size_t k = 0; k < triangles_.size();) {
-                Corner c[3], e[3];
-                cornersOf(triangles_[k], c);
-                // Two halves of an upright rectangle (the tiles left after others went)
-                // still take pixman's fast path.
-                if (upright && k + 1 < triangles_.size()) {
-                    cornersOf(triangles_[k + 1], e);
-                    double bx0 = 1e30, by0 = 1e30, bx1 = -1e30, by1 = -1e30, pair = 0;
-                    for (const Corner* tri : {c, e}) {
-                        pair += std::fabs((tri[1].x - tri[0].x) * (tri[2].y - tri[0].y) -
-                                          (tri[2].x - tri[0].x) * (tri[1].y - tri[0].y)) / 2;
-                        for (int q = 0; q < 3; ++q)
-                            bx0 = std::min(bx0, tri[q].x), bx1 = std::max(bx1, tri[q].x),
-                            by0 = std::min(by0, tri[q].y), by1 = std::max(by1, tri[q].y);
-                    }
-                    const double box = (bx1 - bx0) * (by1 - by0);
-                    if (std::fabs(pair - box) <= 1e-3 * box + 0.25) {
-                        if (pending && bx0 == px1 && by0 == py0 && by1 == py1) {
-                            px1 = bx1;
-                        } else {
-                            flush();
-                            pending = true, px0 = bx0, py0 = by0, px1 = bx1, py1 = by1;
-                        }
-                        k += 2;
-                        continue;
-                    }
-                }
-                flush();
-                rasterize(b, c);
-                ++k;
-            }
-            flush();
-            continue;
-        }
-
-        // Any other blend pair or colour mask: the coverage as a mask, blended per pixel.
-        const int w0 = x0 >> 5, w1 = (x1 + 31) >> 5;
-        for (int y = y0; y < y1; ++y)
-            std::memset(maskBits + static_cast<size_t>(y) * maskStride + w0, 0, static_cast<size_t>(w1 - w0) * 4);
-        pixman_add_triangles(triangleMask_, 0, 0, static_cast<int>(triangles_.size()), triangles_.data());
-        const int w = x1 - x0, h = y1 - y0;
-        pixman_image_composite32(PIXMAN_OP_SRC, src, tintImg, scratch_, x0, y0, 0, 0, x0, y0, w, h);
-        const uint32_t keep = (writeR_ ? 0u : 0x00ff0000u) | (writeG_ ? 0u : 0x0000ff00u) |
-                              (writeB_ ? 0u : 0x000000ffu) | (writeA_ ? 0u : 0xff000000u);
-        const int sstride = pixman_image_get_stride(scratch_) / 4, dstride = t.strideBytes() / 4;
-        const uint32_t* sbits = reinterpret_cast<const uint32_t*>(pixman_image_get_data(scratch_));
-        uint32_t* dbits = t.pixels();
-        for (int y = y0; y < y1; ++y) {
-            const uint32_t* mrow = maskBits + static_cast<size_t>(y) * maskStride;
-            for (int x = x0; x < x1; ++x) {
-                if (!((mrow[x >> 5] >> (x & 31)) & 1u)) continue;
-                const uint32_t spx = sbits[static_cast<size_t>(y) * sstride + x];
-                uint32_t& dp = dbits[static_cast<size_t>(y) * dstride + x];
-                float s[4], d[4];
-                for (int k = 0; k < 4; ++k) {
-                    s[k] = ((spx >> kShift[k]) & 0xff) / 255.0f;
-                    d[k] = ((dp >> kShift[k]) & 0xff) / 255.0f;
-                }
-                uint32_t out = 0;
-                for (int k = 0; k < 4; ++k) {
-                    const float r = s[k] * factor(blend.src, k, s, d) + d[k] * factor(blend.dst, k, s, d);
-                    out |= static_cast<uint32_t>(std::lround(std::clamp(r, 0.0f, 1.0f) * 255)) << kShift[k];
-                }
-                dp = (dp & keep) | (out & ~keep);
-            }
+        if (!how.exact && fillsUprightRect(run, triangles_)) {
+            blitRect(run.minX, run.minY, run.maxX, run.maxY);
+        } else if (!how.exact) {
+            drawRunByRows(rowBlit(tex, t, snapped, unit || !mesh.smooth, run.alpha, mesh.color, how.op), blitRect,
+                          triangles_, std::fabs(run.map.b) < 1e-9 && std::fabs(run.map.c) < 1e-9);
+        } else {
+            const uint32_t keep = (writeR_ ? 0u : 0x00ff0000u) | (writeG_ ? 0u : 0x0000ff00u) |
+                                  (writeB_ ? 0u : 0x000000ffu) | (writeA_ ? 0u : 0xff000000u);
+            drawRunExact(how.blend, keep, src, tintImg, triangleMask_, scratch_, t, triangles_, x0, y0, x1, y1);
         }
     }
 }

@@ -3,18 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/app/Director.h"
 #include "engine/base/Log.h"
 #include "engine/render/FilteredBlend.h"
 #include "engine/render/Image.h"
+#include "engine/render/PixelBounds.h"
+#include "engine/render/PixelMath.h"
 #include "engine/render/RowBands.h"
 #include "engine/render/Texture.h"
 
 namespace tw {
 namespace {
-
-// GL's SRC_ALPHA_SATURATE, which the shared constants leave out.
-constexpr uint32_t kSrcAlphaSaturate = 0x0308;
 
 // Transforms in double: a picture 2000 pixels wide must land on whole pixels after
 // several products, which float does not guarantee.
@@ -52,36 +50,16 @@ bool isUnit(double v, double eps) { return std::fabs(std::fabs(v) - 1) < eps; }
 
 void setPixel(pixman_image_t* img, uint32_t p) { *pixman_image_get_data(img) = p; }
 
-uint8_t mul255(unsigned a, unsigned b) {
-    unsigned t = a * b + 128;
-    return static_cast<uint8_t>((t + (t >> 8)) >> 8);
-}
+using pixel::mul255;
 
-// The vertex colour premultiplied, as one a8r8g8b8 word.
-uint32_t premultipliedColor(Color3B c, uint8_t opacity) {
-    return (uint32_t(opacity) << 24) | (uint32_t(mul255(c.r, opacity)) << 16) | (uint32_t(mul255(c.g, opacity)) << 8) |
-           mul255(c.b, opacity);
+// The tint of a quad as the filtered blend takes it; all ones leaves texels as they are.
+uint32_t tintOf(const Quad& q) {
+    return (q.color == Color3B{255, 255, 255} && q.opacity == 255) ? 0xffffffffu
+                                                                   : pixel::premultiplied(q.color, q.opacity);
 }
-
-float factor(uint32_t f, int channel, const float s[4], const float d[4]) {
-    switch (f) {
-        case gl::ZERO: return 0;
-        case gl::ONE: return 1;
-        case gl::SRC_COLOR: return s[channel];
-        case gl::ONE_MINUS_SRC_COLOR: return 1 - s[channel];
-        case gl::SRC_ALPHA: return s[3];
-        case gl::ONE_MINUS_SRC_ALPHA: return 1 - s[3];
-        case gl::DST_ALPHA: return d[3];
-        case gl::ONE_MINUS_DST_ALPHA: return 1 - d[3];
-        case gl::DST_COLOR: return d[channel];
-        case gl::ONE_MINUS_DST_COLOR: return 1 - d[channel];
-        case kSrcAlphaSaturate: return channel == 3 ? 1 : std::min(s[3], 1 - d[3]);
-        default: return 0;
-    }
+filtered::Op filteredOp(pixman_op_t op) {
+    return op == PIXMAN_OP_ADD ? filtered::Op::Add : op == PIXMAN_OP_OVER ? filtered::Op::Over : filtered::Op::OutReverse;
 }
-
-// Channel order of the float arrays: r, g, b, a; shifts of each in an a8r8g8b8 word.
-constexpr int kShift[4] = {16, 8, 0, 24};
 
 }  // namespace
 
@@ -106,19 +84,25 @@ PixmanRenderer::~PixmanRenderer() {
         if (img) pixman_image_unref(img);
 }
 
+void PixmanRenderer::setViewport(const ViewFit& fit) {
+    fit_ = fit;
+    hasFit_ = true;
+    syncScreen();
+}
+
 void PixmanRenderer::syncScreen() {
-    if (!Director::exists()) return;
-    const Director& d = Director::instance();
-    const int w = static_cast<int>(std::lround(d.frameSize().width));
-    const int h = static_cast<int>(std::lround(d.frameSize().height));
+    if (!hasFit_) return;
+    const int w = static_cast<int>(std::lround(fit_.frame.width));
+    const int h = static_cast<int>(std::lround(fit_.frame.height));
     if (w != screen_.width() || h != screen_.height()) screen_.resize(w, h);
-    screen_.setMapping(d.contentScale(), d.viewOffset());
+    screen_.setMapping(fit_.scale, fit_.offset);
 }
 
 void PixmanRenderer::beginFrame() {
     if (targets_.size() > 1) logError("Renderer: a frame began with %zu render targets still pushed", targets_.size() - 1);
     targets_.resize(1);
     syncScreen();
+    resampled_.nextFrame();
     clear({0, 0, 0, 1});
 }
 
@@ -131,6 +115,7 @@ void PixmanRenderer::endFrame() {
 
 void PixmanRenderer::pushTarget(RenderTarget* target) {
     if (!target) return;
+    RenderTarget::noteOffscreenWrite();
     targets_.push_back(target);
 }
 
@@ -185,7 +170,7 @@ pixman_image_t* PixmanRenderer::tintMask(const Quad& q, bool& componentAlpha) {
         return alphaMask_;
     }
     componentAlpha = true;
-    setPixel(colorMask_, premultipliedColor(q.color, q.opacity));
+    setPixel(colorMask_, pixel::premultiplied(q.color, q.opacity));
     return colorMask_;
 }
 
@@ -222,10 +207,10 @@ bool PixmanRenderer::planQuad(const Quad& q, QuadPlan& p) const {
         minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
     }
     p.minX = minX, p.minY = minY, p.maxX = maxX, p.maxY = maxY;
-    p.x0 = std::max(0, static_cast<int>(std::floor(minX + 1e-3)));
-    p.y0 = std::max(0, static_cast<int>(std::floor(minY + 1e-3)));
-    p.x1 = std::min(t.width(), static_cast<int>(std::ceil(maxX - 1e-3)));
-    p.y1 = std::min(t.height(), static_cast<int>(std::ceil(maxY - 1e-3)));
+    p.x0 = pixels::floorWithin(minX + 1e-3, 0, t.width());
+    p.y0 = pixels::floorWithin(minY + 1e-3, 0, t.height());
+    p.x1 = pixels::ceilWithin(maxX - 1e-3, 0, t.width());
+    p.y1 = pixels::ceilWithin(maxY - 1e-3, 0, t.height());
     if (p.x0 >= p.x1 || p.y0 >= p.y1) return false;
 
     BlendFunc blend = q.blend;
@@ -281,6 +266,10 @@ bool PixmanRenderer::planQuad(const Quad& q, QuadPlan& p) const {
                           std::fabs(m.b) < kLinearEps && std::fabs(m.c) < kLinearEps;
     p.copy = identity && nearInt(m.tx, kShiftEps) && nearInt(m.ty, kShiftEps);
     p.snapped = m;
+    // A picture shrunk to a speck maps each target pixel across more texels than fixed
+    // point can say; it covers less than a pixel and is left out.
+    for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty})
+        if (!pixels::fitsFixed(v)) return false;
     if (p.copy) return true;
     // Flips and quarter turns at whole-pixel offsets still land pixel on pixel.
     const bool permutation = (isUnit(m.a, kLinearEps) && isUnit(m.d, kLinearEps) && std::fabs(m.b) < kLinearEps &&
@@ -299,6 +288,15 @@ bool PixmanRenderer::planQuad(const Quad& q, QuadPlan& p) const {
     return true;
 }
 
+// A quad of a batch ready for the filtered blend, bound to a stretch of target rows.
+struct PixmanRenderer::FilteredQuad {
+    filtered::Sampler sampler;
+    pixman_transform_t toTexture;
+    uint32_t tint;
+    filtered::Op op;
+    int x0, y0, x1, y1;
+};
+
 void PixmanRenderer::drawQuad(const Quad& q) {
     QuadPlan p;
     if (!planQuad(q, p)) return;
@@ -311,13 +309,13 @@ void PixmanRenderer::drawQuad(const Quad& q) {
     general.blend = p.blend;
 
     if (!q.texture) {
-        const uint32_t color = premultipliedColor(q.color, q.opacity);
+        const uint32_t color = pixel::premultiplied(q.color, q.opacity);
         if (std::fabs(p.toPix.b) < 1e-9 && std::fabs(p.toPix.c) < 1e-9) {
             // Pixels whose centres the rectangle covers, as a GPU rasterises it.
-            x0 = std::max(0, static_cast<int>(std::ceil(p.minX - 0.5)));
-            x1 = std::min(t.width(), static_cast<int>(std::ceil(p.maxX - 0.5)));
-            y0 = std::max(0, static_cast<int>(std::ceil(p.minY - 0.5)));
-            y1 = std::min(t.height(), static_cast<int>(std::ceil(p.maxY - 0.5)));
+            x0 = pixels::ceilWithin(p.minX - 0.5, 0, t.width());
+            x1 = pixels::ceilWithin(p.maxX - 0.5, 0, t.width());
+            y0 = pixels::ceilWithin(p.minY - 0.5, 0, t.height());
+            y1 = pixels::ceilWithin(p.maxY - 0.5, 0, t.height());
             if (x0 >= x1 || y0 >= y1) return;
             setPixel(solidFill_, color);
             if (known)
@@ -326,8 +324,10 @@ void PixmanRenderer::drawQuad(const Quad& q) {
                 drawGeneral(general, t, solidFill_, nullptr, 0, 0, x0, y0, x1, y1, invArr);
             return;
         }
-        setPixel(solidShape_, color);
         const Xf toUnit = mul(Xf{1 / q.size.width, 0, 0, -1 / q.size.height, 0, 1}, p.inv);
+        for (double v : {toUnit.a, toUnit.b, toUnit.c, toUnit.d, toUnit.tx, toUnit.ty})
+            if (!pixels::fitsFixed(v)) return;
+        setPixel(solidShape_, color);
         pixman_transform_t pt = toPixman(toUnit);
         pixman_image_set_transform(solidShape_, &pt);
         if (known)
@@ -342,6 +342,7 @@ void PixmanRenderer::drawQuad(const Quad& q) {
     pixman_image_t* mask = tintMask(q, componentAlpha);
     pixman_image_t* src = nullptr;
     int srcX = x0, srcY = y0;
+    bool fromCache = false;
     if (p.copy) {
         // The common case: a 1:1 copy, no filtering. Clip to the view as well.
         src = tex.view(p.vx0, p.vy0, p.vx1 - p.vx0, p.vy1 - p.vy0, false);
@@ -357,6 +358,49 @@ void PixmanRenderer::drawQuad(const Quad& q) {
         pixman_transform_t pt = toPixman(p.snapped);
         pixman_image_set_transform(src, &pt);
         pixman_image_set_filter(src, p.exact ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        // A picture filtered the same way as last frame is copied from its resampling.
+        const bool keepable = !p.exact && !tex.isWrapping();
+        ResampleCache::Key key;
+        if (keepable) {
+            key.texture = tex.serial();
+            key.vx0 = p.vx0, key.vy0 = p.vy0, key.vx1 = p.vx1, key.vy1 = p.vy1;
+            const Xf& m = p.snapped;
+            const double mm[6] = {m.a, m.b, m.c, m.d, m.tx, m.ty};
+            std::copy(mm, mm + 6, key.m);
+            key.x0 = x0, key.y0 = y0, key.x1 = x1, key.y1 = y1;
+            if (pixman_image_t* kept = resampled_.find(key, src)) {
+                src = kept;
+                srcX = 0, srcY = 0;
+                fromCache = true;
+            }
+        }
+        if (!fromCache && known && !p.exact) {
+            filtered::Sampler sampler;
+            if (!samplerFor(tex, p, sampler)) return;
+            const uint32_t tint = tintOf(q);
+            const filtered::Op fop = filteredOp(op);
+            uint32_t* pixels = t.pixels();
+            const int stride = t.strideBytes() / 4;
+            // Only y changes from frame to frame (the squeeze animating): the picture's rows
+            // stay mixed across, and each frame mixes two of them per target row. (Columns
+            // on whole texels need no mixing across: their texels are read as they are.)
+            if (keepable && filtered::best() == filtered::Kernel::Avx2 && !filtered::landsOnWholeColumns(pt))
+                if (const filtered::ColumnMix* mix = resampled_.findColumns(key, sampler, pt)) {
+                    mix->blend(pt, tint, fop, pixels, stride, y0, y1);
+                    return;
+                }
+            // Stretched only in y: two texel rows mixed per target row, the same bits for
+            // far less work.
+            if (filtered::blendStretchedRows(sampler, pt, tint, fop, pixels, stride, x0, y0, x1, y1)) return;
+            // Any other scale or turn: the one-pass filtered blend gives pixman's bits
+            // without its general bilinear path, which costs several times as much. (A
+            // batch never gets here: drawQuads hands such quads to the blend itself.)
+            run_.clear();
+            run_.push_back({sampler, pt, tint, fop, x0, y0, x1, y1});
+            drawFiltered(run_, t);
+            run_.clear();
+            return;
+        }
     }
 
     const int w = x1 - x0, h = y1 - y0;
@@ -373,14 +417,20 @@ void PixmanRenderer::drawQuad(const Quad& q) {
     }
 }
 
-// A quad of a batch ready for the filtered blend, bound to a stretch of target rows.
-struct PixmanRenderer::FilteredQuad {
-    filtered::Sampler sampler;
-    pixman_transform_t toTexture;
-    uint32_t tint;
-    filtered::Op op;
-    int x0, y0, x1, y1;
-};
+
+bool PixmanRenderer::samplerFor(const Texture& tex, const QuadPlan& p, filtered::Sampler& out) {
+    const int sw = tex.storedWidth(), sh = tex.storedHeight();
+    // The view, clipped to the stored pixels as Texture::view clips it.
+    const int vx = std::clamp(p.vx0, 0, sw), vy = std::clamp(p.vy0, 0, sh);
+    const int vw = std::clamp(p.vx1 - p.vx0, 0, sw - vx), vh = std::clamp(p.vy1 - p.vy0, 0, sh - vy);
+    if (vw == 0 || vh == 0) return false;
+    pixman_image_t* img = tex.storedImage();
+    const int stride = pixman_image_get_stride(img) / 4;
+    out = {reinterpret_cast<const uint32_t*>(pixman_image_get_data(img)) + static_cast<size_t>(vy) * stride + vx,
+           stride, vw, vh, PIXMAN_FORMAT_A(pixman_image_get_format(img)) ? 0u : 0xff000000u, tex.hasReadMargin(),
+           tex.isOpaque()};
+    return true;
+}
 
 int PixmanRenderer::prepareFiltered(const Quad& q, FilteredQuad& f) const {
     if (!q.texture) return -1;
@@ -389,23 +439,10 @@ int PixmanRenderer::prepareFiltered(const Quad& q, FilteredQuad& f) const {
     // Copies and pixel-exact turns are pixman's cheapest composites already; other
     // blend pairs and colour masks need the exact per-pixel blend.
     if (!p.known || p.copy || p.exact) return -1;
-    const Texture& tex = *q.texture;
-    const int sw = tex.storedWidth(), sh = tex.storedHeight();
-    // The view, clipped to the stored pixels as Texture::view clips it.
-    const int vx = std::clamp(p.vx0, 0, sw), vy = std::clamp(p.vy0, 0, sh);
-    const int vw = std::clamp(p.vx1 - p.vx0, 0, sw - vx), vh = std::clamp(p.vy1 - p.vy0, 0, sh - vy);
-    if (vw == 0 || vh == 0) return 0;
-    pixman_image_t* img = tex.storedImage();
-    const int stride = pixman_image_get_stride(img) / 4;
-    f.sampler = {reinterpret_cast<const uint32_t*>(pixman_image_get_data(img)) + static_cast<size_t>(vy) * stride + vx,
-                 stride, vw, vh, PIXMAN_FORMAT_A(pixman_image_get_format(img)) ? 0u : 0xff000000u,
-                 tex.hasReadMargin()};
+    if (!samplerFor(*q.texture, p, f.sampler)) return 0;
     f.toTexture = toPixman(p.snapped);
-    f.tint = (q.color == Color3B{255, 255, 255} && q.opacity == 255) ? 0xffffffffu
-                                                                     : premultipliedColor(q.color, q.opacity);
-    f.op = p.op == PIXMAN_OP_ADD    ? filtered::Op::Add
-           : p.op == PIXMAN_OP_OVER ? filtered::Op::Over
-                                    : filtered::Op::OutReverse;
+    f.tint = tintOf(q);
+    f.op = filteredOp(p.op);
     f.x0 = p.x0, f.y0 = p.y0, f.x1 = p.x1, f.y1 = p.y1;
     return 1;
 }
@@ -427,7 +464,7 @@ void PixmanRenderer::drawFiltered(const std::vector<FilteredQuad>& run, RenderTa
     // Worth sharing out only when there is much to draw (a dense burst); the bands are
     // cut where each holds about the same number of pixels.
     constexpr double kBandedPixels = 60000;
-    RowBands& bands = RowBands::shared();
+    RowBands& bands = RowBands::instance();
     double area = 0;
     for (const FilteredQuad& f : run) area += double(f.x1 - f.x0) * (f.y1 - f.y0);
     if (bands.helpers() == 0 || area < kBandedPixels) {
@@ -490,17 +527,7 @@ void PixmanRenderer::drawGeneral(const Quad& q, RenderTarget& t, pixman_image_t*
             if (u < 0 || u >= W || v < 0 || v >= H) continue;
             const uint32_t sp = sbits[static_cast<size_t>(y) * sstride + x];
             uint32_t& dp = dbits[static_cast<size_t>(y) * dstride + x];
-            float s[4], d[4];
-            for (int k = 0; k < 4; ++k) {
-                s[k] = ((sp >> kShift[k]) & 0xff) / 255.0f;
-                d[k] = ((dp >> kShift[k]) & 0xff) / 255.0f;
-            }
-            uint32_t out = 0;
-            for (int k = 0; k < 4; ++k) {
-                const float r = s[k] * factor(q.blend.src, k, s, d) + d[k] * factor(q.blend.dst, k, s, d);
-                out |= static_cast<uint32_t>(std::lround(std::clamp(r, 0.0f, 1.0f) * 255)) << kShift[k];
-            }
-            dp = (dp & keep) | (out & ~keep);
+            dp = (dp & keep) | (pixel::blendExact(q.blend, sp, dp) & ~keep);
         }
     }
 }

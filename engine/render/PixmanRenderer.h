@@ -8,18 +8,20 @@
 #include <memory>
 #include <vector>
 
+#include "engine/render/FilteredBlend.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ResampleCache.h"
 
 namespace tw {
 
 class PixmanRenderer : public Renderer {
 public:
-    // The frame follows the director's frame size, content scale and view offset (read
-    // at every beginFrame).
+    // A frame of one pixel until setViewport gives it the real size and mapping.
     PixmanRenderer();
     ~PixmanRenderer() override;
 
+    void setViewport(const ViewFit& fit) override;
     void beginFrame() override;
     void endFrame() override;
     void drawQuad(const Quad& q) override;
@@ -34,6 +36,8 @@ public:
     // The frame the desktop window presents: premultiplied ARGB32, rows top-down.
     pixman_image_t* frameImage() const { return screen_.image(); }
     const RenderTarget& frame() const { return screen_; }
+    // Pictures kept resampled at the scale they are drawn at (on by default).
+    ResampleCache& resampleCache() { return resampled_; }
     RenderTarget& currentTarget() const { return *targets_.back(); }
 
 private:
@@ -43,8 +47,12 @@ private:
     bool planQuad(const Quad& q, QuadPlan& plan) const;
     // 1: ready for the filtered blend; 0: draws nothing; -1: drawn on its own.
     int prepareFiltered(const Quad& q, FilteredQuad& f) const;
+    // The stored pixels a planned quad samples; false when it samples none.
+    static bool samplerFor(const Texture& tex, const QuadPlan& p, filtered::Sampler& out);
     void drawFiltered(const std::vector<FilteredQuad>& run, RenderTarget& t);
     void syncScreen();
+    ViewFit fit_;
+    bool hasFit_ = false;
     void drawGeneral(const Quad& q, RenderTarget& t, pixman_image_t* src, pixman_image_t* mask, int srcX,
                      int srcY, int x0, int y0, int x1, int y1, const double inv[6]);
     void ensureScratch(int w, int h);
@@ -66,6 +74,7 @@ private:
     bool writeR_ = true, writeG_ = true, writeB_ = true, writeA_ = true;
     // A batch's run of filtered quads and how its rows are shared out.
     std::vector<FilteredQuad> run_;
+    ResampleCache resampled_;
     std::vector<double> rowWeights_;
     std::vector<int> bandCuts_;
 };

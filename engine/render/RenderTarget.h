@@ -46,12 +46,19 @@ public:
     using GoneHook = void (*)(const RenderTarget*);
     static void setGoneHook(GoneHook hook);
 
+    // Counts the moments the pixels of some image other than the frame may have
+    // changed (a drawing into it began, it was cleared): a frame that asks for the same
+    // drawing as the last one still looks different when this moved meanwhile.
+    static uint64_t offscreenWrites() { return offscreenWrites_; }
+    static void noteOffscreenWrite() { ++offscreenWrites_; }
+
 private:
     pixman_image_t* image_ = nullptr;
     int width_ = 0, height_ = 0;
     float scale_ = 1;
     Vec2 offset_;
     uint64_t version_ = 0;
+    static inline uint64_t offscreenWrites_ = 0;
 };
 
 }  // namespace tw

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/base/Geometry.h"
+#include "engine/base/ViewFit.h"
 
 namespace tw {
 
@@ -70,6 +71,9 @@ class Renderer {
 public:
     virtual ~Renderer() = default;
 
+    // The frame to draw: its size in pixels and where the window's points land on it.
+    // A backend that keeps no frame (a recorder) may ignore it.
+    virtual void setViewport(const ViewFit& fit) {}
     // Starts a frame on the screen target.
     virtual void beginFrame() = 0;
     virtual void endFrame() = 0;

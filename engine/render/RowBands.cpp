@@ -7,7 +7,7 @@
 
 namespace tw {
 
-RowBands& RowBands::shared() {
+RowBands& RowBands::instance() {
     static RowBands bands(std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 0, 3));
     return bands;
 }

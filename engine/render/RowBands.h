@@ -18,7 +18,7 @@ class RowBands {
 public:
     // The process's bands, with as many helpers as the machine has spare cores (three
     // at most) until setHelpers says otherwise.
-    static RowBands& shared();
+    static RowBands& instance();
 
     explicit RowBands(int helpers);
     ~RowBands();

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/app/Director.h"
 #include "engine/base/Log.h"
 #include "engine/render/Image.h"
+#include "engine/render/TextureCache.h"
 
 namespace tw {
 namespace {
@@ -69,16 +69,14 @@ pixman_image_t* resampled(const DecodedImage& img, Vec2 scale, pixman_format_cod
 
 }  // namespace
 
-Vec2 Texture::currentStorageScale() {
-    if (!Director::exists()) return {1, 1};
-    const Director& d = Director::instance();
-    const Size design = d.textureDesignSize();
-    const Size win = d.winSize();
-    if (design.width <= 0 || design.height <= 0) return {d.contentScale(), d.contentScale()};
-    return {d.contentScale() * win.width / design.width, d.contentScale() * win.height / design.height};
+Texture* Texture::createFromImage(const DecodedImage& image) {
+    return createFromImage(image, TextureCache::storageScale());
 }
 
-Texture* Texture::createFromImage(const DecodedImage& image) { return createFromImage(image, currentStorageScale()); }
+Texture::Texture() {
+    static std::atomic<uint64_t> made{0};
+    serial_ = ++made;
+}
 
 Texture* Texture::createFromImage(const DecodedImage& image, Vec2 storageScale) {
     if (image.width <= 0 || image.height <= 0 ||
@@ -106,7 +104,7 @@ Texture* Texture::createFromImage(const DecodedImage& image, Vec2 storageScale) 
 Texture* Texture::createWrapping(pixman_image_t* stored, Size contentSize, Vec2 storageScale) {
     auto* t = new Texture();
     t->image_ = pixman_image_ref(stored);
-    t->wraps_ = true;
+    t->wrapping_ = true;
     t->size_ = contentSize;
     t->scale_ = storageScale;
     t->autorelease();
@@ -117,14 +115,9 @@ Texture* Texture::createPlaceholder() {
     DecodedImage img;
     img.width = img.height = 64;
     img.pixels.assign(64 * 64, 0xffff00ffu);
-    Texture* t = createFromImage(img, currentStorageScale());
+    Texture* t = createFromImage(img, TextureCache::storageScale());
     t->placeholder_ = true;
     return t;
-}
-
-uint64_t Texture::nextSerial() {
-    static std::atomic<uint64_t> counter{0};
-    return ++counter;
 }
 
 Texture::~Texture() {

@@ -21,7 +21,7 @@ public:
     // Autoreleased. The pixels (premultiplied, the picture's own size) are resampled with
     // a box filter to `storageScale` stored pixels per own pixel on each axis.
     static Texture* createFromImage(const DecodedImage& image, Vec2 storageScale);
-    // Autoreleased; at the director's current storage scale (Texture::currentStorageScale).
+    // Autoreleased; at the cache's current storage scale (TextureCache::storageScale).
     static Texture* createFromImage(const DecodedImage& image);
     // Autoreleased; wraps pixels that are already stored at `storageScale` (render
     // textures). The texture keeps a reference to the image.
@@ -29,9 +29,6 @@ public:
     // Autoreleased: the visible stand-in for a picture that could not be loaded.
     static Texture* createPlaceholder();
     ~Texture() override;
-
-    // Stored pixels per own pixel, per axis, from the director's frame and design size.
-    static Vec2 currentStorageScale();
 
     Size contentSize() const { return size_; }
     int pixelsWide() const { return static_cast<int>(size_.width); }
@@ -50,11 +47,12 @@ public:
     // flipped in y, as they would be there, and the renderer takes that flip back out.
     bool rowsFromBottom() const { return rowsFromBottom_; }
     void setRowsFromBottom(bool b) { rowsFromBottom_ = b; }
-    // Unique for the life of the process: a GPU backend's copy of the pixels is found by
-    // it, and a new texture at a freed one's address is never mistaken for it.
+
+    // Unique for the life of the process: a texture made later never has an earlier
+    // one's serial, even at the same address.
     uint64_t serial() const { return serial_; }
-    // The pixels belong to someone else and may change (render textures).
-    bool wrapsPixels() const { return wraps_; }
+    // The pixels are someone else's and may change between draws (render textures).
+    bool isWrapping() const { return wrapping_; }
 
     const std::string& name() const { return name_; }
     void setName(std::string n) { name_ = std::move(n); }
@@ -66,7 +64,7 @@ public:
     pixman_image_t* view(int x, int y, int w, int h, bool transformed) const;
 
 private:
-    Texture() = default;
+    Texture();
 
     pixman_image_t* image_ = nullptr;
     Size size_;
@@ -75,10 +73,9 @@ private:
     bool opaque_ = false;
     bool readMargin_ = false;
     bool rowsFromBottom_ = false;
-    bool wraps_ = false;
-    uint64_t serial_ = nextSerial();
+    bool wrapping_ = false;
+    uint64_t serial_ = 0;
     std::string name_;
-    static uint64_t nextSerial();
 
     struct View {
         int x, y, w, h;

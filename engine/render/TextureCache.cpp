@@ -7,6 +7,12 @@
 #include "engine/render/Texture.h"
 
 namespace tw {
+namespace {
+Vec2 g_storageScale{1, 1};
+}  // namespace
+
+void TextureCache::setStorageScale(Vec2 scale) { g_storageScale = scale; }
+Vec2 TextureCache::storageScale() { return g_storageScale; }
 
 TextureCache& TextureCache::instance() {
     static TextureCache cache;
@@ -23,7 +29,7 @@ TextureCache::~TextureCache() { removeAllTextures(); }
 
 Texture* TextureCache::addImage(const std::string& file) {
     noteAssetRequest(AssetRequestKind::Picture, file);
-    const Vec2 scale = Texture::currentStorageScale();
+    const Vec2 scale = storageScale();
     auto it = textures_.find(file);
     if (it != textures_.end()) {
         // A texture made for another frame size would no longer copy 1:1.

@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include "engine/base/Geometry.h"
+
 namespace tw {
 
 class Texture;
@@ -14,6 +16,11 @@ public:
     static TextureCache& instance();
     // Drops every texture and forgets which names were reported missing (tests).
     static void purge();
+
+    // Stored pixels per picture pixel, per axis, for pictures loaded from now on: the
+    // director sets it from its frame and design sizes; 1 until then.
+    static void setStorageScale(Vec2 scale);
+    static Vec2 storageScale();
 
     // The texture of `file`, loaded on first use. Never null: a missing, corrupt or empty
     // picture logs one error naming the file (once per name) and gives the magenta

@@ -1,13 +1,13 @@
 #include "engine/scene/ColorLayer.h"
 
-#include "engine/app/Director.h"
+#include "engine/scene/Stage.h"
 
 namespace tw {
 
 ColorLayer* ColorLayer::create() { return create(Color4B{0, 0, 0, 0}); }
 
 ColorLayer* ColorLayer::create(Color4B color) {
-    const Size win = Director::instance().winSize();
+    const Size win = Stage::instance().winSize();
     return create(color, win.width, win.height);
 }
 

@@ -1,11 +1,11 @@
 #include "engine/scene/Layer.h"
 
-#include "engine/app/Director.h"
+#include "engine/scene/Stage.h"
 
 namespace tw {
 namespace {
-TouchDispatcher& touches() { return Director::instance().touchDispatcher(); }
-KeypadDispatcher& keypad() { return Director::instance().keypadDispatcher(); }
+TouchDispatcher& touches() { return Stage::instance().touchDispatcher(); }
+KeypadDispatcher& keypad() { return Stage::instance().keypadDispatcher(); }
 }  // namespace
 
 Layer* Layer::create() {
@@ -17,7 +17,7 @@ Layer* Layer::create() {
 Layer::Layer() {
     ignoreAnchor_ = true;
     setAnchorPoint({0.5f, 0.5f});
-    setContentSize(Director::instance().winSize());
+    setContentSize(Stage::instance().winSize());
 }
 
 // The dispatchers retain a registered layer, so a layer only dies registered when a

@@ -38,7 +38,7 @@ public:
     // One-by-one mode only: whether a claimed touch is kept from everyone after.
     void setSwallowsTouches(bool swallows);
     bool swallowsTouches() const { return swallowsTouches_; }
-    // Registers with the director's touch dispatcher as mode, priority and swallowing say.
+    // Registers with the stage's touch dispatcher as mode, priority and swallowing say.
     virtual void registerWithTouchDispatcher();
 
     // One-by-one mode. The layer itself claims nothing.

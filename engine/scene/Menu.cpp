@@ -1,8 +1,8 @@
 #include "engine/scene/Menu.h"
 
-#include "engine/app/Director.h"
 #include "engine/base/Array.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Stage.h"
 
 namespace tw {
 
@@ -36,7 +36,7 @@ Menu* Menu::createWithArray(const Array* items) {
 }
 
 Menu::Menu() {
-    const Size win = Director::instance().winSize();
+    const Size win = Stage::instance().winSize();
     setPosition(win.width / 2, win.height / 2);
     touchMode_ = TouchMode::OneByOne;
     touchPriority_ = kMenuTouchPriority;
@@ -59,7 +59,6 @@ void Menu::setColor(Color3B c) {
 // ---------------------------------------------------------------------- layout
 
 void Menu::alignItemsHorizontallyWithPadding(float spacing) {
-    sortChildren();
     float total = -spacing;
     for (Node* c : children_) total += c->contentSize().width * c->scaleX() + spacing;
     float x = -total / 2;
@@ -71,7 +70,6 @@ void Menu::alignItemsHorizontallyWithPadding(float spacing) {
 }
 
 void Menu::alignItemsVerticallyWithPadding(float spacing) {
-    sortChildren();
     float total = -spacing;
     for (Node* c : children_) total += c->contentSize().height * c->scaleY() + spacing;
     float y = total / 2;
@@ -85,7 +83,7 @@ void Menu::alignItemsVerticallyWithPadding(float spacing) {
 // --------------------------------------------------------------------- touches
 
 void Menu::registerWithTouchDispatcher() {
-    Director::instance().touchDispatcher().addTargetedReceiver(this, touchPriority_, swallowsTouches_);
+    Stage::instance().touchDispatcher().addTargetedReceiver(this, touchPriority_, swallowsTouches_);
 }
 
 bool Menu::canClaim() const {
@@ -98,7 +96,6 @@ bool Menu::canClaim() const {
 MenuItem* Menu::itemAt(Vec2 windowPoint) {
     // Item rectangles are in the menu's space (their parent's).
     const Vec2 local = convertToNodeSpace(windowPoint);
-    sortChildren();
     for (Node* c : children_) {
         auto* item = dynamic_cast<MenuItem*>(c);
         if (item && item->isVisible() && item->isEnabled() && item->rect().containsPoint(local)) return item;

@@ -7,17 +7,17 @@
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/actions/grid/NodeGrid.h"
-#include "engine/app/Director.h"
-#include "engine/app/StateRegistry.h"
-#include "engine/app/Scheduler.h"
 #include "engine/base/Log.h"
+#include "engine/base/StateRegistry.h"
+#include "engine/scene/Scheduler.h"
+#include "engine/scene/Stage.h"
 
 namespace tw {
 namespace {
 unsigned g_arrival = 0;
 
-Scheduler& scheduler() { return Director::instance().scheduler(); }
-ActionManager& actions() { return Director::instance().actionManager(); }
+Scheduler& scheduler() { return Stage::instance().scheduler(); }
+ActionManager& actions() { return Stage::instance().actionManager(); }
 }  // namespace
 
 Node* Node::create() {
@@ -31,7 +31,7 @@ Node::Node() = default;
 Node::~Node() {
     StateRegistry::nodeDestroyed(this);
     // A node may die with schedules or actions left (it was never cleaned up).
-    if (Director::exists()) {
+    if (Stage::exists()) {
         scheduler().unscheduleAll(this);
         actions().removeAllActionsFromTarget(this);
     }
@@ -110,8 +110,18 @@ void Node::insertChild(Node* child, int z) {
     child->parent_ = this;
     child->z_ = z;
     child->arrival_ = ++g_arrival;
-    children_.push_back(child);
-    childrenDirty_ = true;
+    placeInOrder(child, children_.size());
+}
+
+// Children are kept in drawing order (z, then arrival) at all times, so what the tree
+// looks like never depends on whether a frame was drawn since it changed.
+void Node::placeInOrder(Node* child, size_t from) {
+    auto drawnBefore = [](const Node* a, const Node* b) {
+        return a->z_ < b->z_ || (a->z_ == b->z_ && a->arrival_ < b->arrival_);
+    };
+    if (from < children_.size()) children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(from));
+    auto at = std::upper_bound(children_.begin(), children_.end(), child, drawnBefore);
+    children_.insert(at, child);
 }
 
 void Node::detachChild(Node* child, size_t index, bool doCleanup) {
@@ -146,7 +156,7 @@ void Node::reorderChild(Node* child, int z) {
     if (!child || child->parent_ != this) return;
     child->z_ = z;
     child->arrival_ = ++g_arrival;
-    childrenDirty_ = true;
+    placeInOrder(child, static_cast<size_t>(std::find(children_.begin(), children_.end(), child) - children_.begin()));
 }
 
 Node* Node::childByTag(int tag) const {
@@ -159,22 +169,6 @@ Node* Node::childByName(const std::string& name) const {
     for (Node* c : children_)
         if (c->name_ == name) return c;
     return nullptr;
-}
-
-void Node::sortChildren() {
-    if (!childrenDirty_) return;
-    // Insertion sort: stable, allocation-free, and children are nearly sorted.
-    for (size_t i = 1; i < children_.size(); ++i) {
-        Node* c = children_[i];
-        size_t j = i;
-        while (j > 0 && (children_[j - 1]->z_ > c->z_ ||
-                         (children_[j - 1]->z_ == c->z_ && children_[j - 1]->arrival_ > c->arrival_))) {
-            children_[j] = children_[j - 1];
-            --j;
-        }
-        children_[j] = c;
-    }
-    childrenDirty_ = false;
 }
 
 // ----------------------------------------------------------------------- life cycle
@@ -297,7 +291,6 @@ Rect Node::worldBoundingBox() const {
 void Node::visit(Renderer& r, const AffineTransform& parentToWorld) {
     if (!visible_) return;
     if (grid_ && grid_->drawThrough(*this, r, parentToWorld)) return;
-    sortChildren();
     const AffineTransform world = parentToWorld.after(nodeToParentTransform());
     size_t i = 0;
     for (; i < children_.size() && children_[i]->z_ < 0; ++i) children_[i]->visit(r, world);

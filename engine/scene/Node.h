@@ -75,11 +75,10 @@ public:
     void reorderChild(Node* child, int z);
     Node* childByTag(int tag) const;
     Node* childByName(const std::string& name) const;
+    // In drawing order (z, then order of arrival), always.
     const std::vector<Node*>& children() const { return children_; }
     Node* parent() const { return parent_; }
     int zOrder() const { return z_; }
-    // Children in drawing order (z, then order of arrival); sorts lazily.
-    void sortChildren();
     bool isRunning() const { return running_; }
 
     // --- life cycle -----------------------------------------------------------
@@ -163,11 +162,12 @@ protected:
     unsigned arrival_ = 0;
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
-    bool childrenDirty_ = false;
     bool running_ = false;
 
 private:
     void insertChild(Node* child, int z);
+    // Moves `child` (at index `from`, or new when `from` is past the end) to its drawing place.
+    void placeInOrder(Node* child, size_t from);
     void detachChild(Node* child, size_t index, bool cleanup);
     void updateAnchorInPoints();
     NodeGrid* grid_ = nullptr;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/EngineRandom.h"
+#include "engine/base/EngineRandom.h"
 #include "engine/base/RefPtr.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Node.h"

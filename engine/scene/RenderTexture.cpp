@@ -3,18 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/app/Director.h"
 #include "engine/base/Log.h"
 #include "engine/render/Image.h"
+#include "engine/render/PixelMath.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/Stage.h"
 
 namespace tw {
 
 RenderTexture* RenderTexture::create(int w, int h, PixelFormat) {
     auto* rt = new RenderTexture();
-    const float scale = Director::exists() ? Director::instance().contentScale() : 1.0f;
+    const float scale = Stage::instance().contentScale();
     w = std::max(w, 1);
     h = std::max(h, 1);
     rt->points_ = {static_cast<float>(w), static_cast<float>(h)};
@@ -32,24 +33,22 @@ RenderTexture* RenderTexture::create(int w, int h, PixelFormat) {
 
 RenderTexture::~RenderTexture() {
     // A texture still shown elsewhere keeps the image alive through its own reference.
-    if (drawing_) {
-        if (Renderer* r = Director::exists() ? Director::instance().renderer() : nullptr) {
-            r->setColorMask(true, true, true, true);
-            r->popTarget();
-        }
+    if (drawing_ && Stage::exists()) {
+        Renderer& r = Stage::instance().renderer();
+        r.setColorMask(true, true, true, true);
+        r.popTarget();
     }
 }
 
 void RenderTexture::begin() {
-    Renderer* r = Director::exists() ? Director::instance().renderer() : nullptr;
     if (drawing_) {
         logError("RenderTexture: begin() while already drawing into it");
         return;
     }
     drawing_ = true;
-    if (!r) return;
-    r->pushTarget(target_.get());
-    applyColorMask(*r);
+    Renderer& r = Stage::instance().renderer();
+    r.pushTarget(target_.get());
+    applyColorMask(r);
 }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
@@ -64,10 +63,24 @@ void RenderTexture::visitNode(Node* node) {
         logError("RenderTexture: a node was visited into it outside begin()/end()");
         return;
     }
-    Renderer* r = Director::exists() ? Director::instance().renderer() : nullptr;
-    if (!r) return;
+    Stage& stage = Stage::instance();
+    // The null backend would draw nothing: the node is not even walked.
+    if (!stage.hasRenderer()) return;
     const AffineTransform parentWorld = node->parent() ? node->parent()->nodeToWorldTransform() : AffineTransform{};
-    node->visit(*r, parentWorld);
+    node->visit(stage.renderer(), parentWorld);
+}
+
+void RenderTexture::visitNode(Node* node, const Node* frame) {
+    if (!node) return;
+    if (!frame) return visitNode(node);
+    if (!drawing_) {
+        logError("RenderTexture: a node was visited into it outside begin()/end()");
+        return;
+    }
+    Stage& stage = Stage::instance();
+    if (!stage.hasRenderer()) return;
+    const AffineTransform parentWorld = node->parent() ? node->parent()->nodeToWorldTransform() : AffineTransform{};
+    node->visit(stage.renderer(), frame->worldToNodeTransform().after(parentWorld));
 }
 
 void RenderTexture::end() {
@@ -76,26 +89,24 @@ void RenderTexture::end() {
         return;
     }
     drawing_ = false;
-    Renderer* r = Director::exists() ? Director::instance().renderer() : nullptr;
-    if (!r) return;
-    r->setColorMask(true, true, true, true);
-    r->popTarget();
+    Renderer& r = Stage::instance().renderer();
+    r.setColorMask(true, true, true, true);
+    r.popTarget();
 }
 
 void RenderTexture::clear(float r, float g, float b, float a) {
     // While it is being drawn into, the renderer holds its pixels (a GPU one keeps them
     // on the GPU until the drawing ends).
-    if (drawing_) {
-        if (Renderer* rr = Director::exists() ? Director::instance().renderer() : nullptr) {
-            rr->clear({r, g, b, a});
-            return;
-        }
+    if (drawing_ && Stage::exists() && Stage::instance().hasRenderer()) {
+        Stage::instance().renderer().clear({r, g, b, a});
+        return;
     }
     auto byte = [](float v) { return static_cast<unsigned>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
     const unsigned A = byte(a);
-    auto pm = [A](unsigned c) { return static_cast<uint16_t>(((c * A + 127) / 255) * 257); };
+    auto pm = [A](unsigned c) { return static_cast<uint16_t>(pixel::mul255(c, A) * 257); };
     pixman_color_t color{pm(byte(r)), pm(byte(g)), pm(byte(b)), static_cast<uint16_t>(A * 257)};
     pixman_box32_t box{0, 0, target_->width(), target_->height()};
+    RenderTarget::noteOffscreenWrite();
     pixman_image_fill_boxes(PIXMAN_OP_SRC, target_->image(), &color, 1, &box);
     target_->markChanged();
 }
@@ -103,7 +114,7 @@ void RenderTexture::clear(float r, float g, float b, float a) {
 void RenderTexture::setColorMask(bool r, bool g, bool b, bool a) {
     mask_[0] = r, mask_[1] = g, mask_[2] = b, mask_[3] = a;
     if (!drawing_) return;
-    if (Renderer* rr = Director::exists() ? Director::instance().renderer() : nullptr) applyColorMask(*rr);
+    applyColorMask(Stage::instance().renderer());
 }
 
 void RenderTexture::applyColorMask(Renderer& r) const { r.setColorMask(mask_[0], mask_[1], mask_[2], mask_[3]); }
@@ -124,7 +135,6 @@ bool RenderTexture::saveToFile(const std::string& pngPath) const {
 
 void RenderTexture::visit(Renderer& r, const AffineTransform& parentToWorld) {
     if (!visible_) return;
-    sortChildren();
     const AffineTransform world = parentToWorld.after(nodeToParentTransform());
     size_t i = 0;
     for (; i < children_.size() && children_[i]->zOrder() < 0; ++i) children_[i]->visit(r, world);

@@ -30,6 +30,10 @@ public:
     void beginWithClear(float r, float g, float b, float a);
     // Draws `node` as it stands in the scene (its parent's world transform).
     void visitNode(Node* node);
+    // Draws `node` as it stands in the space of `frame`, one of its ancestors: what the
+    // texture then holds lines up with `frame`'s own coordinates, so a texture shown
+    // inside `frame` (scaled or moved with it) is not scaled or moved twice.
+    void visitNode(Node* node, const Node* frame);
     void end();
     // Clears all of it (the colour mask does not apply).
     void clear(float r, float g, float b, float a);

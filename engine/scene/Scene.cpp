@@ -1,6 +1,6 @@
 #include "engine/scene/Scene.h"
 
-#include "engine/app/Director.h"
+#include "engine/scene/Stage.h"
 
 namespace tw {
 
@@ -13,7 +13,7 @@ Scene* Scene::create() {
 Scene::Scene() {
     ignoreAnchor_ = true;
     setAnchorPoint({0.5f, 0.5f});
-    setContentSize(Director::instance().winSize());
+    setContentSize(Stage::instance().winSize());
 }
 
 }  // namespace tw

@@ -78,12 +78,12 @@ void setUpServices() {
     if (g.servicesReady) return;
     g.servicesReady = true;
     if (auto sound = tw::SdlAudioPlayer::create(g.assetsDir)) {
-        tw::AudioPlayer::setShared(std::move(sound));
+        tw::AudioPlayer::setInstance(std::move(sound));
     } else {
         tw::logInfo("Sound: no sound device, playing silently");
         auto silent = std::make_unique<tw::RecordingAudioPlayer>();
         if (!g.assetsDir.empty()) silent->setAssetRoot(g.assetsDir);
-        tw::AudioPlayer::setShared(std::move(silent));
+        tw::AudioPlayer::setInstance(std::move(silent));
     }
     // The host's GL context is current here (the renderer's thread, in its surface
     // callback): the GPU draws. Without one (a host that gives none) frames are drawn in
@@ -186,7 +186,7 @@ JNIEXPORT void JNICALL Java_org_twengine_lib_TwHelper_nativeShutdown(JNIEnv*, jc
 #if TW_HAVE_GLES
     glue().presenter.reset();
 #endif
-    tw::AudioPlayer::setShared(nullptr);
+    tw::AudioPlayer::setInstance(nullptr);
     tw::MessageBox::setPresenter(nullptr);
     glue().servicesReady = false;
 }
@@ -280,7 +280,7 @@ JNIEXPORT void JNICALL Java_org_twengine_lib_TwRenderer_nativeOnResume(JNIEnv*, 
 // --- the message bridge's entry ------------------------------------------------------
 
 JNIEXPORT void JNICALL Java_org_twengine_lib_TwMessageBridge_nativeReceive(JNIEnv* env, jclass, jstring json) {
-    tw::HostBridge::shared().receive(tw::Jni::toString(env, json));
+    tw::HostBridge::instance().receive(tw::Jni::toString(env, json));
 }
 
 // --- the game's native-bridge class --------------------------------------------------

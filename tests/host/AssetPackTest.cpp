@@ -25,6 +25,7 @@ extern "C" {
 #include <vector>
 
 #include "shell/AssetCatalogue.h"
+#include "support/FreshWorld.h"
 
 namespace fs = std::filesystem;
 using game::AssetKind;
@@ -191,9 +192,10 @@ AudioProbe probeAudio(const fs::path& file) {
     return p;
 }
 
-class AssetPack : public ::testing::Test {
+class AssetPack : public tw::test::FreshWorld {
 protected:
     void SetUp() override {
+        FreshWorld::SetUp();
         dir_ = packDir();
         ASSERT_FALSE(dir_.empty()) << "no asset pack: set TW_ASSETS or build the `assets` target";
         ASSERT_TRUE(fs::is_directory(dir_)) << dir_ << " is not a folder; build the `assets` target first";

@@ -4,9 +4,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "DriverTestSupport.h"
 #include "host/DesktopHost.h"
+#include "host/DesktopJavaSide.h"
+#include "shell/GameApplication.h"
 
 namespace tw::test {
 namespace {
@@ -110,6 +114,103 @@ TEST_F(DriverTest, DesktopWindowTurnsMouseKeysAndFocusIntoTouchesBackKeyAndBackg
     EXPECT_EQ(log.count("DriverTest back key"), 2u);
     EXPECT_EQ(log.count("DriverTest background"), 1u);
     EXPECT_EQ(log.count("DriverTest foreground"), 1u);
+}
+
+// The game itself, with the back key pressed as soon as the splash is up: the window
+// closes on its own, as the phone's host finishes its activity.
+class BackOnSplashApp : public GameApplication {
+public:
+    bool applicationDidFinishLaunching() override {
+        GameApplication::applicationDidFinishLaunching();
+        push(key(SDLK_ESCAPE));
+        return true;
+    }
+};
+
+TEST_F(DriverTest, DesktopWindowClosesOnTheBackKeyOfARootScreen) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    LogCapture log;
+    std::ostringstream err;
+    HostOptions o = options_;
+    o.headless = false;
+    int code;
+    {
+        BackOnSplashApp app;
+        playJavaSideOnDesktop();
+        code = runDesktop(o, app, err);
+        stopPlayingJavaSide();
+        Director::reset();
+    }
+    EXPECT_EQ(code, 0) << err.str();
+    EXPECT_TRUE(log.contains("Window: the back key on a root screen leaves the game"));
+}
+
+SDL_Event wheel(int notches) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = notches;
+    return e;
+}
+
+// A notch up, a notch down, and one while the mouse is held (which is ignored).
+class WheelDesktopApp : public DriverTestApp {
+public:
+    bool applicationDidFinishLaunching() override {
+        DriverTestApp::applicationDidFinishLaunching();
+        push(wheel(1));
+        push(wheel(-1));
+        push(mouse(SDL_MOUSEBUTTONDOWN, 320, 480));
+        push(wheel(1));
+        push(mouse(SDL_MOUSEBUTTONUP, 320, 480));
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        push(quit);
+        return true;
+    }
+};
+
+TEST_F(DriverTest, DesktopMouseWheelPinchesWithTwoFingersTheFirstHeldStill) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    LogCapture log;
+    std::ostringstream err;
+    HostOptions o = options_;
+    o.headless = false;
+    int code;
+    {
+        WheelDesktopApp app;
+        code = runDesktop(o, app, err);
+        Director::reset();
+    }
+    ASSERT_EQ(code, 0) << err.str();
+
+    // Per notch: both fingers go down in one event, the second moves, both lift.
+    struct Seen {
+        std::string phase;
+        int id;
+        float x, y;
+    };
+    std::vector<Seen> pinch;
+    for (const auto& line : log.lines()) {
+        char phase[16];
+        Seen s;
+        if (std::sscanf(line.c_str(), "DriverTest touch %15s %d %f %f", phase, &s.id, &s.x, &s.y) == 4 && s.id >= 1000) {
+            s.phase = phase;
+            pinch.push_back(s);
+        }
+    }
+    ASSERT_EQ(pinch.size(), 12u) << "two notches of six touch reports; none while the mouse is down";
+    for (int notch = 0; notch < 2; ++notch) {
+        const Seen* n = &pinch[static_cast<size_t>(notch) * 6];
+        EXPECT_EQ(n[0].phase, "began");
+        EXPECT_EQ(n[1].phase, "began");
+        EXPECT_EQ(n[2].phase, "moved");
+        EXPECT_EQ(n[4].phase, "ended");
+        EXPECT_EQ(n[2].x, n[0].x) << "the first finger stays put";
+        const float before = n[1].x - n[0].x, after = n[3].x - n[2].x;
+        EXPECT_NEAR(after / before, notch == 0 ? 1.1f : 1 / 1.1f, 1e-3f);
+    }
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <jansson.h>
 
 #include "DriverTestSupport.h"
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "host/Dump.h"
 #include "support/EngineFixture.h"
 
@@ -13,7 +13,7 @@ namespace {
 class StateRegistryDumpTest : public EngineTest {
 protected:
     void TearDown() override {
-        StateRegistry::shared().clear();
+        StateRegistry::instance().clear();
         EngineTest::TearDown();
     }
     Json dump() {
@@ -39,7 +39,7 @@ struct Screen : Layer {
 };
 
 TEST_F(StateRegistryDumpTest, MembersAppearUnderTheirNamesAndFollowReassignment) {
-    auto& in = StateRegistry::shared();
+    auto& in = StateRegistry::instance();
     Screen* screen = Screen::make();
     scene()->addChild(screen);
     in.setClassName(screen, "Screen");
@@ -63,6 +63,8 @@ TEST_F(StateRegistryDumpTest, MembersAppearUnderTheirNamesAndFollowReassignment)
     in.watchInt(screen, "score", &screen->score);
     in.watchFloat(screen, "speed", &screen->speed);
     in.watchBool(screen, "open", &screen->open);
+    int counters[3] = {1, 0, 1};
+    in.watchIntArray(screen, "counters", counters, 3);
     screen->score = 12;
     screen->speed = 0.1f;
 
@@ -77,6 +79,9 @@ TEST_F(StateRegistryDumpTest, MembersAppearUnderTheirNamesAndFollowReassignment)
     EXPECT_EQ(integer(state, "score"), 12);
     EXPECT_DOUBLE_EQ(num(state, "speed"), 0.1) << "floats are written as their shortest decimal";
     EXPECT_TRUE(json_is_false(field(state, "open")));
+    char* list = json_dumps(field(state, "counters"), JSON_COMPACT);
+    EXPECT_STREQ(list, "[1,0,1]") << "a member array is one list";
+    std::free(list);
 
     // The member now points elsewhere: the names move with it.
     screen->current = b;
@@ -86,7 +91,7 @@ TEST_F(StateRegistryDumpTest, MembersAppearUnderTheirNamesAndFollowReassignment)
 }
 
 TEST_F(StateRegistryDumpTest, EntriesOfADestroyedOwnerVanishAndDanglingMembersAreHarmless) {
-    auto& in = StateRegistry::shared();
+    auto& in = StateRegistry::instance();
     Screen* screen = Screen::make();
     screen->retain();
     in.setClassName(screen, "Screen");
@@ -107,7 +112,7 @@ TEST_F(StateRegistryDumpTest, EntriesOfADestroyedOwnerVanishAndDanglingMembersAr
 }
 
 TEST_F(StateRegistryDumpTest, GlobalsKeepTheirOrderAndRegisteringANameAgainReplacesIt) {
-    auto& in = StateRegistry::shared();
+    auto& in = StateRegistry::instance();
     int character = 1;
     int tasks[5] = {0, 2, 5, 0, 0};
     float pixels = 100;

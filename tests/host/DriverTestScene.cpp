@@ -5,7 +5,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/app/Director.h"
 #include "engine/app/HostHooks.h"
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "engine/app/TransitionScene.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Log.h"
@@ -31,7 +31,7 @@ DriverTestLayer* DriverTestLayer::create() {
 }
 
 void DriverTestLayer::build() {
-    auto& registry = StateRegistry::shared();
+    auto& registry = StateRegistry::instance();
     registry.setClassName(this, "DriverTestLayer");
 
     panel = ColorLayer::create(Color4B{0, 0, 255, 128}, 100, 50);
@@ -79,7 +79,7 @@ void DriverTestLayer::logTouches(const char* phase, const TouchSet& touches) {
 void DriverTestLayer::touchesBegan(const TouchSet& touches, TouchEvent*) {
     touchesSeen += static_cast<int>(touches.size());
     logTouches("began", touches);
-    AudioPlayer::shared().playEffect("pop.wav");
+    AudioPlayer::instance().playEffect("pop.wav");
 }
 
 void DriverTestLayer::touchesMoved(const TouchSet& touches, TouchEvent*) { logTouches("moved", touches); }
@@ -99,21 +99,21 @@ Scene* DriverTestOther::scene() {
     Scene* s = Scene::create();
     auto* l = new DriverTestOther();
     l->autorelease();
-    StateRegistry::shared().setClassName(l, "DriverTestOther");
-    StateRegistry::shared().watchInt(l, "visits", &l->visits);
+    StateRegistry::instance().setClassName(l, "DriverTestOther");
+    StateRegistry::instance().watchInt(l, "visits", &l->visits);
     s->addChild(l);
     return s;
 }
 
 bool DriverTestApp::applicationDidFinishLaunching() {
     g_driverTest = DriverTestGlobals{};
-    auto& registry = StateRegistry::shared();
+    auto& registry = StateRegistry::instance();
     registry.watchGlobalInt("requests", &g_driverTest.requests);
     registry.watchGlobalFloat("scale_pixels", &g_driverTest.scalePixels);
     registry.watchGlobalBool("ad_available", &g_driverTest.adAvailable);
     registry.watchGlobalIntArray("tasks", g_driverTest.tasks, 3);
 
-    auto& hooks = HostHooks::shared();
+    auto& hooks = HostHooks::instance();
     const std::thread::id main = mainThread;
     hooks.setScaleView([main](const std::string& text) {
         logInfo("DriverTest scale request \"%s\" %s", text.c_str(),
@@ -127,13 +127,13 @@ bool DriverTestApp::applicationDidFinishLaunching() {
     hooks.setAdAvailable([] {
         TaskQueue::instance().post([] {
             g_driverTest.adAvailable = true;
-            Settings::shared().setBool("ad_available", true);
+            Settings::instance().setBool("ad_available", true);
         });
     });
     hooks.setVideoShown([] {
         TaskQueue::instance().post([] {
             g_driverTest.adAvailable = false;
-            Settings::shared().setBool("ad_available", false);
+            Settings::instance().setBool("ad_available", false);
         });
     });
     hooks.setSurfaceCreated([](int w, int h) { logInfo("DriverTest surface %dx%d", w, h); });
@@ -141,7 +141,7 @@ bool DriverTestApp::applicationDidFinishLaunching() {
     auto& director = Director::instance();
     director.setDesignResolution({320, 480}, ResolutionPolicy::NoBorder);
     director.setAnimationInterval(1.0 / 60);
-    AudioPlayer::shared().playMusic("theme.mp3", true);
+    AudioPlayer::instance().playMusic("theme.mp3", true);
     director.runWithScene(DriverTestLayer::scene());
     return true;
 }
@@ -157,11 +157,11 @@ void DriverTestApp::applicationWillEnterForeground() {
 }
 
 DriverTestApp::~DriverTestApp() {
-    HostHooks::shared().clear();
-    StateRegistry::shared().unwatchGlobal("requests");
-    StateRegistry::shared().unwatchGlobal("scale_pixels");
-    StateRegistry::shared().unwatchGlobal("ad_available");
-    StateRegistry::shared().unwatchGlobal("tasks");
+    HostHooks::instance().clear();
+    StateRegistry::instance().unwatchGlobal("requests");
+    StateRegistry::instance().unwatchGlobal("scale_pixels");
+    StateRegistry::instance().unwatchGlobal("ad_available");
+    StateRegistry::instance().unwatchGlobal("tasks");
 }
 
 }  // namespace tw::test

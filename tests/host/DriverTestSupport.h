@@ -1,10 +1,12 @@
 #pragma once
-// Plays a driver script in-process against the test application and parses the dumps.
+// Plays a driver script in-process, against the test application or the game itself,
+// and parses the dumps.
 #include <gtest/gtest.h>
 #include <jansson.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,6 +19,8 @@
 #include "engine/base/Log.h"
 #include "engine/platform/HostBridge.h"
 #include "host/Driver.h"
+#include "shell/GameApplication.h"
+#include "support/FreshWorld.h"
 
 namespace tw::test {
 
@@ -38,51 +42,51 @@ inline std::string readFile(const std::filesystem::path& p) {
     return s.str();
 }
 
-class DriverTest : public ::testing::Test {
+using AppMaker = std::function<std::unique_ptr<Application>()>;
+
+// Plays `script` through the driver with a fresh application from `makeApp`, which goes
+// once the run is over. Every line the driver writes is a dump: a line that is not JSON
+// fails the test, naming the line.
+inline DriverRun playDriver(const std::string& script, const HostOptions& options, const AppMaker& makeApp) {
+    DriverRun run;
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    {
+        std::unique_ptr<Application> app = makeApp();
+        run.code = runDriver(options, *app, in, out, err);
+        // The scenes go while the application that made them still lives.
+        Director::reset();
+    }
+    run.out = out.str();
+    run.err = err.str();
+    std::istringstream lines(run.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        json_error_t e;
+        json_t* j = json_loads(line.c_str(), 0, &e);
+        EXPECT_NE(j, nullptr) << "not JSON: " << e.text << " in " << line;
+        if (j) run.dumps.emplace_back(j);
+    }
+    return run;
+}
+
+class DriverTest : public FreshWorld {
 protected:
     void SetUp() override {
-        setLogEcho(false);
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dir_ = std::filesystem::path(TW_BINARY_DIR) / "test-output" / "driver" / name;
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        FreshWorld::SetUp();
+        dir_ = freshOutputDir("driver");
         options_.headless = true;
         options_.scriptPath = "-";
         options_.settingsFile = (dir_ / "settings.xml").string();
     }
-    void TearDown() override {
-        Director::reset();
-        HostBridge::shared().clear();
-        AudioPlayer::setShared(nullptr);
-        setLogEcho(true);
-    }
 
+    // Against the test application.
     DriverRun play(const std::string& script) { return play(script, options_); }
     DriverRun play(const std::string& script, const HostOptions& options) {
-        DriverRun run;
-        std::istringstream in(script);
-        std::ostringstream out, err;
-        {
-            DriverTestApp app;
-            run.code = runDriver(options, app, in, out, err);
-            // The scenes go while the application that made them still lives.
-            Director::reset();
-        }
-        run.out = out.str();
-        run.err = err.str();
-        std::istringstream lines(run.out);
-        std::string line;
-        while (std::getline(lines, line)) {
-            json_error_t e;
-            json_t* j = json_loads(line.c_str(), 0, &e);
-            EXPECT_NE(j, nullptr) << "not JSON: " << e.text << " in " << line;
-            if (j) run.dumps.emplace_back(j);
-        }
-        return run;
+        return playDriver(script, options, [] { return std::make_unique<DriverTestApp>(); });
     }
+    // Against the game itself.
+    DriverRun playGame(const std::string& script) { return playDriver(script, options_, createGameApplication); }
 
     std::filesystem::path dir_;
     HostOptions options_;

@@ -14,27 +14,6 @@ protected:
         resetGameGlobals();
         options_.assetsDir = TW_ASSET_DIR;
     }
-    DriverRun playGame(const std::string& script) {
-        DriverRun run;
-        std::istringstream in(script);
-        std::ostringstream out, err;
-        {
-            std::unique_ptr<Application> app = createGameApplication();
-            run.code = runDriver(options_, *app, in, out, err);
-            Director::reset();
-        }
-        run.out = out.str();
-        run.err = err.str();
-        std::istringstream lines(run.out);
-        std::string line;
-        while (std::getline(lines, line)) {
-            json_error_t e;
-            json_t* j = json_loads(line.c_str(), 0, &e);
-            EXPECT_NE(j, nullptr) << "not JSON: " << e.text << " in " << line;
-            if (j) run.dumps.emplace_back(j);
-        }
-        return run;
-    }
     static std::vector<std::string> hostCalls(json_t* dump) {
         std::vector<std::string> out;
         for (json_t* e : events(dump, "host")) out.push_back(str(e, "call"));

@@ -30,7 +30,7 @@
 #include "kit/effects/ZorWavesTiles3D.h"
 #include "engine/actions/grid/GridEffects.h"
 #include "engine/actions/grid/TileEffects.h"
-#include "engine/app/EngineRandom.h"
+#include "engine/base/EngineRandom.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/render/TextureCache.h"

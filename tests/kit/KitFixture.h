@@ -1,6 +1,6 @@
 #pragma once
-// The engine fixture with the generated asset pack on the search path and empty picture
-// and frame caches, so each kit test loads what it shows.
+// The engine fixture with the generated asset pack on the search path; the fresh world
+// empties the picture and frame caches, so each kit test loads what it shows.
 #include "engine/base/FileUtils.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/render/TextureCache.h"
@@ -14,13 +14,6 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         tw::FileUtils::instance().setAssetRoot(TW_ASSET_DIR);
-        tw::TextureCache::purge();
-        tw::SpriteFrameCache::purge();
-    }
-    void TearDown() override {
-        tw::SpriteFrameCache::purge();
-        tw::TextureCache::purge();
-        EngineTest::TearDown();
     }
     // One finger (id 1) in window points.
     void touch(tw::TouchPhase phase, float x, float y) {

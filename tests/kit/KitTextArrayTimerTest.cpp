@@ -175,10 +175,10 @@ protected:
         EngineTest::SetUp();
         auto p = std::make_unique<tw::RecordingAudioPlayer>();
         player = p.get();
-        tw::AudioPlayer::setShared(std::move(p));
+        tw::AudioPlayer::setInstance(std::move(p));
     }
     void TearDown() override {
-        tw::AudioPlayer::setShared(nullptr);
+        tw::AudioPlayer::setInstance(nullptr);
         EngineTest::TearDown();
     }
     tw::RecordingAudioPlayer* player = nullptr;

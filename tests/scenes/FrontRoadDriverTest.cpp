@@ -11,33 +11,8 @@
 namespace tw::test {
 namespace {
 
-class FrontRoadTest : public DriverTest {
-protected:
-    void TearDown() override {
-        DriverTest::TearDown();
-        // The loopback endpoint dies with the test; later tests must not aim at it.
-        setHostOptions(HostOptions{});
-    }
-    DriverRun playGame(const std::string& script) {
-        DriverRun run;
-        std::istringstream in(script);
-        std::ostringstream out, err;
-        {
-            std::unique_ptr<Application> app = createGameApplication();
-            run.code = runDriver(options_, *app, in, out, err);
-            Director::reset();
-        }
-        run.out = out.str();
-        run.err = err.str();
-        std::istringstream lines(run.out);
-        std::string line;
-        while (std::getline(lines, line)) {
-            json_error_t e;
-            if (json_t* j = json_loads(line.c_str(), 0, &e)) run.dumps.emplace_back(j);
-        }
-        return run;
-    }
-};
+// The fresh world drops the loopback endpoint with the test: later tests never aim at it.
+class FrontRoadTest : public DriverTest {};
 
 std::vector<std::string> hostCalls(json_t* dump) {
     std::vector<std::string> out;

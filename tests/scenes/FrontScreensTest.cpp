@@ -191,7 +191,7 @@ TEST_F(SelectionTest, MakingItStartsTheGameOverAndTellsTheHostInOrder) {
     for (auto& l : r.logs) EXPECT_EQ(l.find("collect?"), std::string::npos) << "no analytics hit here";
     EXPECT_EQ(all_character, 1);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(button_enable[i] + button_enable2[i] + button_enable3[i], 0);
-    EXPECT_EQ(tw::HostBridge::shared().registrationCount(), 1u);
+    EXPECT_EQ(tw::HostBridge::instance().registrationCount(), 1u);
 
     // Patient 1 stands, the others wait off stage at their own heights.
     const float bodyY[4] = {300, 320, 302, 322};
@@ -270,7 +270,7 @@ TEST_F(SelectionTest, TheBackKeyDuringASwapShowsTheTitleAtOnceAndDropsTheSelecto
     EXPECT_TRUE(contains(take().logs, "Tested OK"));
     EXPECT_EQ(all_character, 2) << "the new choice stays";
     frames(2);
-    EXPECT_EQ(tw::HostBridge::shared().registrationCount(), 0u) << "the title registers nothing";
+    EXPECT_EQ(tw::HostBridge::instance().registrationCount(), 0u) << "the title registers nothing";
     seconds(2.0);
     EXPECT_EQ(shownName(), "HelloWorld") << "the swap's callbacks went with the scene";
 }
@@ -340,7 +340,7 @@ TEST_F(PhaseSelectTest, MakingItReportsTheScreenAndTheButtonsFlyInAndHop) {
     int hits = 0;
     for (auto& l : r.logs) hits += l.find("&cd=PhaseSelect&") != std::string::npos;
     EXPECT_EQ(hits, 1);
-    EXPECT_EQ(tw::HostBridge::shared().registrationCount(), 1u);
+    EXPECT_EQ(tw::HostBridge::instance().registrationCount(), 1u);
     EXPECT_TRUE(view->isTouchEnabled());
     for (int i = 0; i < 5; ++i) EXPECT_AT(view->phase_buttons[i], 1000, 1000);
 
@@ -383,12 +383,14 @@ TEST_F(PhaseSelectTest, APhaseButtonSquashesFreezesTheScreenAndHidesMoreAppsAfte
         EXPECT_TRUE(take().hostCalls.empty());
         frames(3);
         Recorded r = take();
-        EXPECT_EQ(r.hostCalls, (std::vector<std::string>{"hideMore"}));
-        bool told = false;
-        for (auto& l : r.logs) told = told || l.find(kPhaseButtons[i].scene) != std::string::npos;
-        EXPECT_TRUE(told);
-        seconds(0.3);
-        EXPECT_NEAR(view->phase_buttons[i]->scaleX(), (320.0f / 768 + 480.0f / 1024) / 2, kEps);
+        // The phase comes in under the tile wave, first telling the host to hide its
+        // more-apps button.
+        ASSERT_FALSE(r.hostCalls.empty());
+        EXPECT_EQ(r.hostCalls.front(), "hideMore");
+        EXPECT_EQ(shownName(), kPhaseButtons[i].scene);
+        ASSERT_NE(transition(), nullptr);
+        EXPECT_EQ(transition()->kind(), TileWaveToBottomLeft);
+        EXPECT_FLOAT_EQ(transition()->duration(), 0.3f);
     }
 }
 

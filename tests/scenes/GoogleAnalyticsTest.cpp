@@ -21,7 +21,7 @@ protected:
         tw::AutoreleasePool::instance().drain();
     }
     void TearDown() override {
-        tw::HttpClient::shared().shutdown();
+        tw::HttpClient::instance().shutdown();
         tw::setHostOptions({});
         ShellTest::TearDown();
     }
@@ -33,7 +33,7 @@ protected:
         layer->call_google_analytics(screen);
         std::vector<std::string> events;
         // Real sockets take real time; the bound only keeps a broken run from hanging.
-        for (int i = 0; i < 4000 && tw::HttpClient::shared().inFlight() > 0; ++i) {
+        for (int i = 0; i < 4000 && tw::HttpClient::instance().inFlight() > 0; ++i) {
             frames(1);
             auto more = takeEvents();
             events.insert(events.end(), more.begin(), more.end());
@@ -74,7 +74,7 @@ TEST_F(AnalyticsTest, WithoutAnEndpointTheHitIsLoggedAndNotSent) {
     tw::setHostOptions(o);
     if (!GoogleAnalytics::endpoint().empty()) GTEST_SKIP() << "this build names an endpoint";
     auto events = hit("HelloWorld");
-    EXPECT_EQ(tw::HttpClient::shared().inFlight(), 0u);
+    EXPECT_EQ(tw::HttpClient::instance().inFlight(), 0u);
     for (auto& e : events) EXPECT_NE(e, "http") << "nothing may be sent";
     EXPECT_TRUE(has(events, "log:GoogleAnalytics: no collection endpoint set; hit not sent: " +
                                 GoogleAnalytics::hitUrl("", "UA-5", "HelloWorld")));
@@ -121,12 +121,12 @@ TEST_F(AnalyticsTest, HitReachesTheServerAndTheResponseIsLogged) {
 }
 
 TEST_F(AnalyticsTest, ServerThatNeverAnswersIsLoggedAsFailed) {
-    tw::HttpClient::shared().setTimeout(0.3);
+    tw::HttpClient::instance().setTimeout(0.3);
     tw::HostOptions o;
     o.analyticsUrl = server.url("/hang");
     tw::setHostOptions(o);
     auto lines = logs(hit("Phase1View"));
-    tw::HttpClient::shared().setTimeout(60);
+    tw::HttpClient::instance().setTimeout(60);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[1], "response code: 0");
     EXPECT_EQ(lines[3], "response failed");

@@ -44,7 +44,7 @@ TEST_F(ShellTest, VideoAdCallbacksShowABoxAndStoreTheFlagFlushedAtOnce) {
         EXPECT_TRUE(takeEvents().empty());
         frames(1);
         EXPECT_TRUE(has(takeEvents(), c.box));
-        EXPECT_EQ(tw::Settings::shared().getBool("isAdColonyAdAvailable", !c.stored), c.stored);
+        EXPECT_EQ(tw::Settings::instance().getBool("isAdColonyAdAvailable", !c.stored), c.stored);
         // On disk already: a store opened on the same file reads it.
         tw::Settings reread(settingsFile_);
         ASSERT_TRUE(reread.contains("isAdColonyAdAvailable"));

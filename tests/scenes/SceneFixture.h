@@ -9,7 +9,7 @@
 #include "shell/GameGlobals.h"
 #include "engine/app/Director.h"
 #include "engine/app/HostOptions.h"
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "engine/app/TransitionScene.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/recording/RecordingAudioPlayer.h"
@@ -29,35 +29,22 @@ namespace scenes::test {
 
 class SceneTest : public tw::test::EngineTest {
 protected:
+    // The fresh world has no Java VM (every host call is skipped) and no analytics
+    // endpoint (hits are built and logged, never sent).
     void SetUp() override {
         EngineTest::SetUp();
         tw::FileUtils::instance().setAssetRoot(TW_ASSET_DIR);
-        tw::TextureCache::purge();
-        tw::SpriteFrameCache::purge();
         auto player = std::make_unique<tw::RecordingAudioPlayer>();
         audio_ = player.get();
-        tw::AudioPlayer::setShared(std::move(player));
-        tw::Jni::setJavaVM(nullptr);
-        tw::HostBridge::shared().clear();
+        tw::AudioPlayer::setInstance(std::move(player));
         tw::Language::setOverride("en");
-        // No analytics endpoint: hits are built and logged, never sent.
-        tw::setHostOptions(tw::HostOptions{});
         resetGameGlobals();
         tw::EventLog::instance().setEnabled(true);
-        tw::EventLog::instance().clear();
         sink_ = tw::addLogSink(
             [](tw::LogPriority, const std::string& text) { tw::EventLog::instance().record("log", {{"text", text}}); });
     }
     void TearDown() override {
         tw::removeLogSink(sink_);
-        tw::Director::reset();
-        tw::HostBridge::shared().clear();
-        tw::EventLog::instance().clear();
-        tw::EventLog::instance().setEnabled(false);
-        tw::Language::setOverride("");
-        tw::AudioPlayer::setShared(nullptr);
-        tw::SpriteFrameCache::purge();
-        tw::TextureCache::purge();
         EngineTest::TearDown();
     }
 
@@ -82,7 +69,7 @@ protected:
     }
     std::string shownName() const {
         tw::Node* l = shownLayer();
-        const std::string* name = l ? tw::StateRegistry::shared().className(l) : nullptr;
+        const std::string* name = l ? tw::StateRegistry::instance().className(l) : nullptr;
         return name ? *name : "";
     }
     const tw::TransitionScene* transition() const {

@@ -29,49 +29,31 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "support/FreshWorld.h"
 
 namespace shell::test {
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public tw::test::FreshWorld {
 protected:
     void SetUp() override {
-        tw::setLogEcho(false);
-        tw::Clock::reset();
-        tw::Director::reset();
-        tw::TaskQueue::instance().clear();
-        tw::HostBridge::shared().clear();
-        tw::NotificationCenter::shared().clear();
+        FreshWorld::SetUp();
         tw::Director::instance().setFrameSize({640, 960});
         tw::FileUtils::instance().setAssetRoot(TW_ASSET_DIR);
-        tw::TextureCache::purge();
-        tw::SpriteFrameCache::purge();
-        tw::AudioPlayer::setShared(std::make_unique<tw::RecordingAudioPlayer>());
-        auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::path(TW_BINARY_DIR) / "test-output" / "shell" /
-               (std::string(info->test_suite_name()) + "." + info->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        tw::AudioPlayer::setInstance(std::make_unique<tw::RecordingAudioPlayer>());
+        dir_ = freshOutputDir("shell");
         settingsFile_ = (dir_ / "settings.xml").string();
         tw::Settings::useFile(settingsFile_);
         resetGameGlobals();
-        auto& events = tw::EventLog::instance();
-        events.setEnabled(true);
-        events.clear();
+        tw::EventLog::instance().setEnabled(true);
         sink_ = tw::addLogSink(
             [](tw::LogPriority, const std::string& text) { tw::EventLog::instance().record("log", {{"text", text}}); });
     }
     void TearDown() override {
         tw::removeLogSink(sink_);
+        // The scenes go while the application that made them still lives.
         tw::Director::reset();
         app_.reset();
-        tw::HostHooks::shared().clear();
-        tw::NotificationCenter::shared().clear();
-        tw::TaskQueue::instance().clear();
-        tw::AudioPlayer::setShared(nullptr);
-        tw::EventLog::instance().setEnabled(false);
-        tw::SpriteFrameCache::purge();
-        tw::TextureCache::purge();
-        tw::setLogEcho(true);
+        FreshWorld::TearDown();
     }
 
     // What a host does: make the application and run it, then drain the pool.

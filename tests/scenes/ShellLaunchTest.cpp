@@ -5,7 +5,7 @@
 #include "shell/AppEntryPoints.h"
 #include "shell/ScreenFit.h"
 #include "ShellFixture.h"
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "engine/scene/Layer.h"
 
 namespace shell::test {
@@ -25,15 +25,15 @@ TEST_F(ShellTest, LaunchSetsGlobalsWindowAndFrameRateAndRunsTheSplash) {
     EXPECT_EQ(director.winSize().width, 320);
     EXPECT_EQ(director.winSize().height, 480);
     EXPECT_DOUBLE_EQ(director.animationInterval(), 1.0 / 60);
-    EXPECT_FLOAT_EQ(tw::AudioPlayer::shared().musicVolume(), 0.5f);
-    EXPECT_FALSE(tw::AudioPlayer::shared().isMusicPlaying());
+    EXPECT_FLOAT_EQ(tw::AudioPlayer::instance().musicVolume(), 0.5f);
+    EXPECT_FALSE(tw::AudioPlayer::instance().isMusicPlaying());
     ASSERT_NE(runningLayer(), nullptr);
-    ASSERT_NE(tw::StateRegistry::shared().className(runningLayer()), nullptr);
-    EXPECT_EQ(*tw::StateRegistry::shared().className(runningLayer()), "SplashActivity");
+    ASSERT_NE(tw::StateRegistry::instance().className(runningLayer()), nullptr);
+    EXPECT_EQ(*tw::StateRegistry::instance().className(runningLayer()), "SplashActivity");
 
     // The dump shows every global under its own name.
     std::vector<std::string> names;
-    for (auto& w : tw::StateRegistry::shared().globals()) names.push_back(w.name);
+    for (auto& w : tw::StateRegistry::instance().globals()) names.push_back(w.name);
     for (const char* n : {"all_character", "all_sound", "button_enable", "button_enable2", "button_enable3",
                           "ScalePixels", "IsScaleWithAnimation", "getposX", "getposY"})
         EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
@@ -151,7 +151,7 @@ TEST_F(ScreenFitTest, PendingRequestAnimatesOverHalfASecondToTheTruncatedMagnitu
 
 TEST_F(ShellTest, BackgroundPausesLoopMusicAndEffectsAndForegroundResumesThem) {
     launch();
-    auto& audio = tw::AudioPlayer::shared();
+    auto& audio = tw::AudioPlayer::instance();
     audio.playMusic("BGM.mp3", true);
     audio.playEffect("other button.mp3", true);
     takeEvents();
@@ -182,16 +182,16 @@ TEST_F(ShellTest, SurfaceCreatedAgainRestoresDrawingAndPostsComingToForeground) 
     tw::Scene* before = tw::Director::instance().runningScene();
     const int character = all_character = 3;
     auto* listener = new Listener();
-    tw::NotificationCenter::shared().addObserver(listener, tw::callObjectSelector(&Listener::hear),
+    tw::NotificationCenter::instance().addObserver(listener, tw::callObjectSelector(&Listener::hear),
                                                  kComeToForegroundNotification);
     // Through the hook the hosts call, as the driver's "host surface" does.
-    EXPECT_TRUE(tw::HostHooks::shared().surfaceCreated(640, 960));
+    EXPECT_TRUE(tw::HostHooks::instance().surfaceCreated(640, 960));
     EXPECT_EQ(listener->heard, 1);
     EXPECT_EQ(tw::Director::instance().runningScene(), before);
     EXPECT_EQ(all_character, character);
     frames(1);
     EXPECT_EQ(tw::Director::instance().runningScene(), before);
-    tw::NotificationCenter::shared().removeAllObservers(listener);
+    tw::NotificationCenter::instance().removeAllObservers(listener);
     listener->release();
 }
 
@@ -207,7 +207,7 @@ TEST_F(ShellTest, FirstSurfaceOfTheProcessLaunchesTheGameItself) {
     EXPECT_EQ(tw::Director::instance().winSize().width, 320);
     EXPECT_EQ(tw::Director::instance().winSize().height, 480);
     ASSERT_NE(runningLayer(), nullptr);
-    EXPECT_EQ(*tw::StateRegistry::shared().className(runningLayer()), "SplashActivity");
+    EXPECT_EQ(*tw::StateRegistry::instance().className(runningLayer()), "SplashActivity");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "ShellFixture.h"
 #include "screens/SplashActivity.h"
 #include "kit/ZorImage.h"
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 #include "engine/input/KeypadDispatcher.h"
 
 namespace shell::test {
@@ -21,7 +21,7 @@ protected:
     }
     std::string sceneClass() const {
         tw::Node* layer = runningLayer();
-        const std::string* name = layer ? tw::StateRegistry::shared().className(layer) : nullptr;
+        const std::string* name = layer ? tw::StateRegistry::instance().className(layer) : nullptr;
         return name ? *name : "";
     }
     SplashActivity* splash = nullptr;
@@ -62,7 +62,7 @@ TEST_F(SplashTest, OnlyTheEndOfATouchOnThePlayPictureStartsTheGame) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         tw::Director::reset();
-        tw::AudioPlayer::setShared(std::make_unique<tw::RecordingAudioPlayer>());
+        tw::AudioPlayer::setInstance(std::make_unique<tw::RecordingAudioPlayer>());
         tw::Director::instance().setFrameSize({640, 960});
         app_.reset();
         launch();
@@ -73,7 +73,7 @@ TEST_F(SplashTest, OnlyTheEndOfATouchOnThePlayPictureStartsTheGame) {
         touch(tw::TouchPhase::Ended, c.ended);
         auto events = takeEvents();
         EXPECT_EQ(has(events, "log:method called"), c.starts);
-        EXPECT_EQ(tw::AudioPlayer::shared().musicFile() == "BGM.mp3", c.starts);
+        EXPECT_EQ(tw::AudioPlayer::instance().musicFile() == "BGM.mp3", c.starts);
         // The point's log line comes in every case, last.
         ASSERT_FALSE(events.empty());
         EXPECT_EQ(events.back().rfind("log:ccp(POSX*", 0), 0u) << events.back();
@@ -83,8 +83,8 @@ TEST_F(SplashTest, OnlyTheEndOfATouchOnThePlayPictureStartsTheGame) {
                 if (e.rfind("sound:", 0) == 0 || e == "log:method called") order.push_back(e);
             EXPECT_EQ(order, (std::vector<std::string>{"sound:play_music BGM.mp3", "sound:music_volume",
                                                        "log:method called"}));
-            EXPECT_TRUE(tw::AudioPlayer::shared().musicLoops());
-            EXPECT_FLOAT_EQ(tw::AudioPlayer::shared().musicVolume(), 0.2f);
+            EXPECT_TRUE(tw::AudioPlayer::instance().musicLoops());
+            EXPECT_FLOAT_EQ(tw::AudioPlayer::instance().musicVolume(), 0.2f);
         }
         // The title screen replaces the splash on the next frame, without a transition.
         EXPECT_EQ(sceneClass(), "SplashActivity");

@@ -1,30 +1,23 @@
 #pragma once
-// A fresh engine per test: a new director on the simulated clock, a running scene,
-// and the autorelease pool drained between frames as the real loop does.
-#include <gtest/gtest.h>
-
+// The fresh world with a director on the simulated clock at 640 x 960 running an empty
+// scene, and the autorelease pool drained between frames as the real loop does.
 #include "engine/app/Director.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Scene.h"
+#include "support/FreshWorld.h"
 
 namespace tw::test {
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public FreshWorld {
 protected:
     void SetUp() override {
-        setLogEcho(false);
-        Clock::reset();
-        Director::reset();
+        FreshWorld::SetUp();
         Director::instance().setFrameSize({640, 960});
         scene_ = Scene::create();
         Director::instance().runWithScene(scene_);
         AutoreleasePool::instance().drain();
-    }
-    void TearDown() override {
-        Director::reset();
-        setLogEcho(true);
     }
     // Advances n frames of exactly 1/60 s.
     void frames(int n) {

@@ -1,8 +1,8 @@
 #include "engine/actions/grid/GridAction.h"
 
 #include "engine/actions/grid/NodeGrid.h"
-#include "engine/app/Director.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Stage.h"
 
 namespace tw {
 
@@ -19,7 +19,7 @@ void GridAction::startWithTarget(Node* target) {
     if (!target) return;
     Size area = target->contentSize();
     if (area.width <= 0 || area.height <= 0)
-        area = Director::exists() ? Director::instance().winSize() : Size{320, 480};
+        area = Stage::instance().winSize();
     NodeGrid* existing = target->grid();
     if (existing && existing->mesh().kind() == meshKind() && existing->mesh().size() == grid_ &&
         existing->mesh().area() == area) {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/app/EngineRandom.h"
+#include "engine/base/EngineRandom.h"
 
 namespace tw {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "engine/app/Director.h"
+#include "engine/scene/Stage.h"
 
 namespace tw {
 
@@ -12,7 +12,7 @@ GridMesh::GridMesh(Kind kind, GridSize size, Size area) : kind_(kind), size_(siz
     size_.rows = std::max(1, size_.rows);
     step_ = {area_.width / size_.cols, area_.height / size_.rows};
     // A 60° vertical field of view over the window's height.
-    const float h = Director::exists() ? Director::instance().winSize().height : 480.0f;
+    const float h = Stage::instance().winSize().height;
     eye_ = h / 1.1547f;
     if (kind_ == Kind::Vertices) {
         originalVertices_.resize(static_cast<size_t>(size_.cols + 1) * (size_.rows + 1));

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/app/Director.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Stage.h"
 
 namespace tw {
 
@@ -25,7 +25,7 @@ bool NodeGrid::drawThrough(Node& node, Renderer& r, const AffineTransform& paren
     const AffineTransform toWorld = parentToWorld.after(node.nodeToParentTransform());
     // As many pixels per local point as the node covers on screen, so the effect is as
     // sharp as the node itself; bounded so a huge scale cannot exhaust memory.
-    const float frameScale = Director::exists() ? Director::instance().contentScale() : 1.0f;
+    const float frameScale = Stage::instance().contentScale();
     const float sx = std::hypot(toWorld.a, toWorld.b), sy = std::hypot(toWorld.c, toWorld.d);
     float density = frameScale * std::max(sx, sy);
     if (!(density > 0)) return true;  // drawn at no size: nothing shows

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "engine/app/EngineRandom.h"
+#include "engine/base/EngineRandom.h"
 
 namespace tw {
 namespace {

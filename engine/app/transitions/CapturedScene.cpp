@@ -4,10 +4,11 @@
 
 #include "engine/app/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Stage.h"
 
 namespace tw {
 
-Size windowSize() { return Director::exists() ? Director::instance().winSize() : Size{320, 480}; }
+Size windowSize() { return Stage::instance().winSize(); }
 
 void CapturedScene::capture(Renderer& r, Scene* scene) {
     const Director& d = Director::instance();

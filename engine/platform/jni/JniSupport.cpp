@@ -17,6 +17,7 @@ struct JniState {
     jmethodID loadClass = nullptr;  // ClassLoader.loadClass(String)
     std::map<std::string, jclass> classes;  // global references
     bool reportedNoVm = false;
+    Jni::JavaStandIn standIn;
 };
 
 JniState& state() {
@@ -67,6 +68,12 @@ void recordCall(const std::string& method, bool found) {
 }
 
 }  // namespace
+
+void Jni::setJavaStandIn(JavaStandIn standIn) {
+    auto& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.standIn = std::move(standIn);
+}
 
 void Jni::setJavaVM(JavaVM* vm) {
     auto& s = state();
@@ -207,6 +214,12 @@ bool Jni::getStaticMethodInfo(JniMethodInfo& info, const std::string& classPath,
         if (first) logInfo("JNI: no Java VM in this host; calls into Java are skipped (\"%s\" was the first)",
                            method.c_str());
         recordCall(method, false);
+        Jni::JavaStandIn standIn;
+        {
+            std::lock_guard<std::mutex> lock(s.mutex);
+            standIn = s.standIn;
+        }
+        if (standIn) standIn(classPath, method);
         return false;
     }
     jclass cls = findClass(classPath);

@@ -10,6 +10,7 @@
 // logged once.
 #include <jni.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -30,6 +31,11 @@ public:
     // thread's context class loader. Null forgets both (tests).
     static void setJavaVM(JavaVM* vm);
     static JavaVM* javaVM();
+    // A host without a Java VM (the desktop window) may play the Java side of some calls:
+    // it hears every static call made while no VM is set, after the call is recorded as
+    // skipped. Empty hears nothing. Set and called on the main thread.
+    using JavaStandIn = std::function<void(const std::string& classPath, const std::string& method)>;
+    static void setJavaStandIn(JavaStandIn standIn);
     // The calling thread's environment, attaching the thread when needed; null without
     // a VM or when attaching fails (logged).
     static JNIEnv* env();

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstddef>
 
-#include "engine/app/Director.h"
 #include "engine/base/Log.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture.h"
@@ -259,13 +258,18 @@ void GlesRenderer::setUp() {
     ready_ = true;
 }
 
+void GlesRenderer::setViewport(const ViewFit& fit) {
+    fit_ = fit;
+    hasFit_ = true;
+    syncScreen();
+}
+
 void GlesRenderer::syncScreen() {
-    if (!Director::exists()) return;
-    const Director& d = Director::instance();
-    const int w = static_cast<int>(std::lround(d.frameSize().width));
-    const int h = static_cast<int>(std::lround(d.frameSize().height));
+    if (!hasFit_) return;
+    const int w = static_cast<int>(std::lround(fit_.frame.width));
+    const int h = static_cast<int>(std::lround(fit_.frame.height));
     if (w != screen_.width() || h != screen_.height()) screen_.resize(w, h);
-    screen_.setMapping(d.contentScale(), d.viewOffset());
+    screen_.setMapping(fit_.scale, fit_.offset);
 }
 
 void GlesRenderer::beginFrame() {
@@ -451,7 +455,7 @@ bool GlesRenderer::sampling(const Texture& tex, Sampling& out) {
         return false;
     }
     out.opaque = PIXMAN_FORMAT_A(pixman_image_get_format(tex.storedImage())) == 0;
-    if (tex.wrapsPixels()) {
+    if (tex.isWrapping()) {
         // A render texture drawn here: its framebuffer's texture, current unless the
         // processor wrote its pixels since.
         for (auto& [target, g] : targets_) {
@@ -466,7 +470,7 @@ bool GlesRenderer::sampling(const Texture& tex, Sampling& out) {
     GpuTexture& g = textures_[tex.serial()];
     const bool fresh = g.id == 0;
     // Pixels of someone else's that were not drawn here may change: taken up once a frame.
-    if (fresh || (tex.wrapsPixels() && g.lastFrame != frames_)) {
+    if (fresh || (tex.isWrapping() && g.lastFrame != frames_)) {
         flush();
         if (fresh) g.id = newTexture();
         glBindTexture(GL_TEXTURE_2D, g.id);

@@ -24,6 +24,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/base/ViewFit.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/gles/EglContext.h"
@@ -35,11 +36,12 @@ class Texture;
 class GlesRenderer : public Renderer {
 public:
     // `context`: one of our own to own and draw with (headless, desktop); null draws with
-    // whatever context the host has made current (Android). The frame follows the
-    // director's frame size, content scale and view offset (read at every beginFrame).
+    // whatever context the host has made current (Android). A frame of one pixel until
+    // setViewport gives it the real size and mapping.
     explicit GlesRenderer(std::unique_ptr<EglContext> context = nullptr);
     ~GlesRenderer() override;
 
+    void setViewport(const ViewFit& fit) override;
     void beginFrame() override;
     void endFrame() override;
     void drawQuad(const Quad& q) override;
@@ -113,6 +115,8 @@ private:
     int uTarget_ = -1, uTexSize_ = -1, uOpaque_ = -1, uTex_ = -1;
 
     RenderTarget screen_;
+    ViewFit fit_;
+    bool hasFit_ = false;
     bool screenStale_ = false;
     std::vector<RenderTarget*> stack_;
     std::unordered_map<uint64_t, GpuTexture> textures_;  // by texture serial

@@ -12,22 +12,20 @@
 #include "engine/base/Clock.h"
 #include "engine/base/EventLog.h"
 #include "engine/base/Log.h"
+#include "support/FreshWorld.h"
 
 namespace tw::test {
 namespace {
 
-class RecordingAudioPlayerTest : public ::testing::Test {
+class RecordingAudioPlayerTest : public FreshWorld {
 protected:
     void SetUp() override {
-        setLogEcho(false);
-        Clock::reset();
+        FreshWorld::SetUp();
         EventLog::instance().setEnabled(true);
         EventLog::instance().clear();
     }
     void TearDown() override {
-        EventLog::instance().clear();
-        EventLog::instance().setEnabled(false);
-        setLogEcho(true);
+        FreshWorld::TearDown();
     }
     // "op key=value ..." for each sound event, so a whole sequence reads as one table.
     static std::vector<std::string> soundLines() {
@@ -167,13 +165,13 @@ TEST_F(RecordingAudioPlayerTest, AMissingFileIsLoggedOnceByNameAndStillGetsAnId)
 }
 
 TEST(SharedAudioPlayer, StandsInWithARecordingPlayerAndTakesTheHostsOne) {
-    AudioPlayer::setShared(nullptr);
-    EXPECT_NE(dynamic_cast<RecordingAudioPlayer*>(&AudioPlayer::shared()), nullptr);
+    AudioPlayer::setInstance(nullptr);
+    EXPECT_NE(dynamic_cast<RecordingAudioPlayer*>(&AudioPlayer::instance()), nullptr);
     auto mine = std::make_unique<RecordingAudioPlayer>();
     AudioPlayer* raw = mine.get();
-    AudioPlayer::setShared(std::move(mine));
-    EXPECT_EQ(&AudioPlayer::shared(), raw);
-    AudioPlayer::setShared(nullptr);
+    AudioPlayer::setInstance(std::move(mine));
+    EXPECT_EQ(&AudioPlayer::instance(), raw);
+    AudioPlayer::setInstance(nullptr);
 }
 
 }  // namespace

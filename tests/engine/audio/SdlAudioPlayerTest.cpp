@@ -15,6 +15,7 @@
 #include "engine/audio/sdl/SdlAudioPlayer.h"
 #include "engine/base/Log.h"
 #include "engine/platform/LoopbackHttpServer.h"
+#include "support/FreshWorld.h"
 
 namespace tw::test {
 namespace {
@@ -131,18 +132,18 @@ TEST(AudioDecoder, AFileNeverMakesTheDecoderReachForTheNetwork) {
     EXPECT_TRUE(server.requests().empty());
 }
 
-class SdlAudioPlayerTest : public ::testing::Test {
+class SdlAudioPlayerTest : public FreshWorld {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        setLogEcho(false);
+        FreshWorld::SetUp();
         encoded("tone.mp3");
         player = SdlAudioPlayer::create(folder());
         ASSERT_NE(player, nullptr);
     }
     void TearDown() override {
         player.reset();
-        setLogEcho(true);
+        FreshWorld::TearDown();
     }
     std::unique_ptr<SdlAudioPlayer> player;
 };

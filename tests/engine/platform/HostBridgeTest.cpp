@@ -38,7 +38,7 @@ int Listener::alive = 0;
 class HostBridgeTest : public EngineTest {
 protected:
     void TearDown() override {
-        HostBridge::shared().clear();
+        HostBridge::instance().clear();
         EngineTest::TearDown();
     }
     Listener* registerOn(Scene* s) {
@@ -54,7 +54,7 @@ protected:
 TEST_F(HostBridgeTest, AMessageFromAnotherThreadReachesTheHandlerOnTheMainThreadWithItsParameters) {
     Listener* l = registerOn(scene());
     std::thread host([] {
-        HostBridge::shared().receive(
+        HostBridge::instance().receive(
             R"({"selector":"ChangeLabelSelector","params":{"text":"hi","n":3,"x":0.5,"on":true,"list":[1,"two",null]}})");
     });
     host.join();
@@ -97,13 +97,13 @@ TEST_F(HostBridgeTest, BadMessagesAreLoggedAndDropped) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.message);
         LogCapture log;
-        HostBridge::shared().receive(c.message);
+        HostBridge::instance().receive(c.message);
         frames(1);
         EXPECT_EQ(log.count(c.logged), 1u) << (log.lines().empty() ? "(nothing logged)" : log.lines()[0]);
     }
     EXPECT_EQ(l->calls, 0);
     // Missing parameters are an empty dictionary, not an error.
-    HostBridge::shared().receive(R"({"selector":"ChangeLabelSelector","group":"HelloWorldSelectors"})");
+    HostBridge::instance().receive(R"({"selector":"ChangeLabelSelector","group":"HelloWorldSelectors"})");
     frames(1);
     ASSERT_EQ(l->calls, 1);
     EXPECT_EQ(l->params->size(), 0u);
@@ -118,17 +118,17 @@ TEST_F(HostBridgeTest, ARegistrationNeverOutlivesItsTarget) {
     frames(1);
     EXPECT_EQ(Listener::alive, 1);  // the first went with its scene
     (void)first;
-    EXPECT_EQ(HostBridge::shared().registrationCount(), 1u);
+    EXPECT_EQ(HostBridge::instance().registrationCount(), 1u);
 
     // A scene that registers nothing replaces it: the target goes, the message is dropped.
     Director::instance().replaceScene(Scene::create());
     frames(1);
     LogCapture log;
-    HostBridge::shared().receive(R"({"selector":"ChangeLabelSelector"})");
+    HostBridge::instance().receive(R"({"selector":"ChangeLabelSelector"})");
     frames(1);
     EXPECT_EQ(Listener::alive, 0);
     EXPECT_EQ(log.count("no registered selector"), 1u);
-    EXPECT_EQ(HostBridge::shared().registrationCount(), 0u);
+    EXPECT_EQ(HostBridge::instance().registrationCount(), 0u);
     (void)second;
 }
 
@@ -145,9 +145,9 @@ TEST_F(HostBridgeTest, AHandlerMayClearItsGroupWhileTheMessageIsDelivered) {
     for (int i = 0; i < 2; ++i)
         HostBridge::AddSelector("HelloWorldSelectors", "ChangeLabelSelector", c,
                                 callNodeDataSelector(&Clearing::clearing));
-    HostBridge::shared().deliver(R"({"selector":"ChangeLabelSelector"})");
+    HostBridge::instance().deliver(R"({"selector":"ChangeLabelSelector"})");
     EXPECT_EQ(c->calls, 1);  // the second registration went before its turn
-    EXPECT_EQ(HostBridge::shared().registrationCount(), 0u);
+    EXPECT_EQ(HostBridge::instance().registrationCount(), 0u);
 }
 
 }  // namespace

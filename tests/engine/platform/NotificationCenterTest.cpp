@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/platform/NotificationCenter.h"
+#include "support/FreshWorld.h"
 
 namespace tw::test {
 namespace {
@@ -14,7 +15,7 @@ public:
     explicit Watcher(std::vector<std::string>* log, std::string name) : log_(log), name_(std::move(name)) { ++alive; }
     ~Watcher() override {
         --alive;
-        NotificationCenter::shared().removeAllObservers(this);  // the usual tidy-up
+        NotificationCenter::instance().removeAllObservers(this);  // the usual tidy-up
     }
     void seen(Ref* object) {
         log_->push_back(name_ + (object ? "+object" : ""));
@@ -28,13 +29,16 @@ private:
 };
 int Watcher::alive = 0;
 
-class NotificationCenterTest : public ::testing::Test {
+class NotificationCenterTest : public FreshWorld {
 protected:
-    void TearDown() override { centre.clear(); }
+    void TearDown() override {
+        centre.clear();
+        FreshWorld::TearDown();
+    }
     void watch(Watcher* w, const std::string& name, Ref* sender = nullptr) {
         centre.addObserver(w, callObjectSelector(&Watcher::seen), name, sender);
     }
-    NotificationCenter& centre = NotificationCenter::shared();
+    NotificationCenter& centre = NotificationCenter::instance();
     std::vector<std::string> log;
 };
 

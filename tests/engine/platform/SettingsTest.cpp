@@ -12,16 +12,17 @@
 #include "engine/base/EventLog.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Settings.h"
+#include "support/FreshWorld.h"
 
 namespace fs = std::filesystem;
 
 namespace tw::test {
 namespace {
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public FreshWorld {
 protected:
     void SetUp() override {
-        setLogEcho(false);
+        FreshWorld::SetUp();
         dir = ::testing::TempDir() + "/settings_" + std::to_string(getpid()) + "_" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir);
@@ -30,7 +31,7 @@ protected:
     }
     void TearDown() override {
         fs::remove_all(dir);
-        setLogEcho(true);
+        FreshWorld::TearDown();
     }
     static std::string read(const std::string& p) {
         std::ifstream in(p, std::ios::binary);

@@ -137,3 +137,103 @@ TEST(FilteredBlendTest, KernelsAgreeWithoutMarginAndAtExtremeMappings) {
 
 }  // namespace
 }  // namespace tw::test
+
+namespace tw::test {
+namespace {
+
+// Mappings that stretch only in y, one texel a pixel in x, at whole and part-texel
+// shifts, partly off the view on every side: the row-mixing blend gives the bits of the
+// general one (and pixman's), and refuses any other mapping.
+TEST(FilteredBlendTest, StretchedRowsGiveTheGeneralBits) {
+    std::mt19937 rng(20261224);
+    const Sheet whole(41, 33, rng), sheet(64, 48, rng);
+    // An opaque picture, said to be so: "over" becomes a plain store inside it.
+    Sheet opaque(37, 31, rng);
+    for (uint32_t& p : opaque.buffer) p |= 0xff000000u;
+    std::vector<uint32_t> background(size_t(kTargetW) * kTargetH);
+    for (uint32_t& p : background) p = randomPremultiplied(rng);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int round = 0; round < 400; ++round) {
+        const uint32_t fill = round % 7 == 3 ? 0xff000000u : 0;
+        filtered::Sampler s = round % 3 == 2 ? sheet.view(9, 5, 31, 26, fill) : whole.view(0, 0, whole.w, whole.h, fill);
+        if (round % 4 == 1) {
+            s = opaque.view(0, 0, opaque.w, opaque.h, 0);
+            s.opaque = true;
+        }
+        pixman_transform_t m{};
+        m.matrix[0][0] = pixman_fixed_1;
+        // Whole texels, or any sixteenth-of-a-bit shift of them.
+        const double shift = -20 + unit(rng) * 50;
+        m.matrix[0][2] = round % 2 ? pixman_int_to_fixed(int(std::floor(shift))) : pixman_double_to_fixed(shift);
+        m.matrix[1][1] = pixman_double_to_fixed(round % 5 == 0 ? 1.0 : 0.4 + unit(rng) * 1.8);
+        m.matrix[1][2] = pixman_double_to_fixed(-15 + unit(rng) * 40);
+        m.matrix[2][2] = pixman_fixed_1;
+        const uint32_t tint = rng() % 3 == 0 ? 0xffffffffu : randomPremultiplied(rng);
+        const Op op = static_cast<Op>(rng() % 3);
+        const int x0 = int(rng() % 20), y0 = int(rng() % 20);
+        const int x1 = x0 + 1 + int(rng() % (kTargetW - x0)), y1 = y0 + 1 + int(rng() % (kTargetH - y0));
+
+        std::vector<uint32_t> want = background, got = background;
+        filtered::blend(s, m, tint, op, want.data(), kTargetW, x0, y0, x1, y1, Kernel::Portable);
+        ASSERT_TRUE(filtered::blendStretchedRows(s, m, tint, op, got.data(), kTargetW, x0, y0, x1, y1));
+        EXPECT_EQ(want, got) << "round " << round << ": " << differences(want, got);
+    }
+    pixman_transform_t turned{};
+    turned.matrix[0][0] = pixman_fixed_1, turned.matrix[0][1] = 3, turned.matrix[1][1] = pixman_fixed_1;
+    turned.matrix[2][2] = pixman_fixed_1;
+    std::vector<uint32_t> untouched = background;
+    EXPECT_FALSE(filtered::blendStretchedRows(whole.view(0, 0, whole.w, whole.h, 0), turned, 0xffffffffu, Op::Over,
+                                              untouched.data(), kTargetW, 0, 0, kTargetW, kTargetH));
+    EXPECT_EQ(untouched, background);
+}
+
+}  // namespace
+}  // namespace tw::test
+
+namespace tw::test {
+namespace {
+
+// Rows mixed across once for a column mapping, then mixed down per target row, give the
+// bits of the general blend for any upright mapping: x and y scaled, shifted, flipped.
+TEST(FilteredBlendTest, ColumnMixGivesTheGeneralBits) {
+    std::mt19937 rng(20261225);
+    const Sheet whole(43, 35, rng), sheet(64, 48, rng);
+    Sheet opaque(39, 29, rng);
+    for (uint32_t& p : opaque.buffer) p |= 0xff000000u;
+    std::vector<uint32_t> background(size_t(kTargetW) * kTargetH);
+    for (uint32_t& p : background) p = randomPremultiplied(rng);
+    std::uniform_real_distribution<double> unit(0, 1);
+    int drawn = 0;
+    for (int round = 0; round < 400; ++round) {
+        const uint32_t fill = round % 7 == 3 ? 0xff000000u : 0;
+        filtered::Sampler s = round % 3 == 2 ? sheet.view(9, 5, 31, 26, fill) : whole.view(0, 0, whole.w, whole.h, fill);
+        if (round % 4 == 1) {
+            s = opaque.view(0, 0, opaque.w, opaque.h, 0);
+            s.opaque = true;
+        }
+        pixman_transform_t m{};
+        const double sx = (round % 6 == 0 ? -1 : 1) * (round % 5 == 0 ? 1.0 : 0.3 + unit(rng) * 2);
+        m.matrix[0][0] = pixman_double_to_fixed(sx);
+        m.matrix[0][2] = pixman_double_to_fixed(-20 + unit(rng) * 50);
+        m.matrix[1][1] = pixman_double_to_fixed(0.4 + unit(rng) * 1.8);
+        m.matrix[1][2] = pixman_double_to_fixed(-15 + unit(rng) * 40);
+        m.matrix[2][2] = pixman_fixed_1;
+        const uint32_t tint = rng() % 3 == 0 ? 0xffffffffu : randomPremultiplied(rng);
+        const Op op = static_cast<Op>(rng() % 3);
+        const int x0 = int(rng() % 20), y0 = int(rng() % 20);
+        const int x1 = x0 + 1 + int(rng() % (kTargetW - x0)), y1 = y0 + 1 + int(rng() % (kTargetH - y0));
+
+        std::vector<uint32_t> want = background, got = background;
+        filtered::blend(s, m, tint, op, want.data(), kTargetW, x0, y0, x1, y1, Kernel::Portable);
+        filtered::ColumnMix mix;
+        ASSERT_TRUE(mix.build(s, m, x0, x1));
+        if (!filtered::available(Kernel::Avx2)) continue;
+        mix.blend(m, tint, op, got.data(), kTargetW, y0, y1);
+        EXPECT_EQ(want, got) << "round " << round << ": " << differences(want, got);
+        ++drawn;
+    }
+    if (drawn == 0) GTEST_SKIP() << "no eight-pixel lanes on this processor";
+}
+
+}  // namespace
+}  // namespace tw::test

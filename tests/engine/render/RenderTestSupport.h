@@ -91,21 +91,13 @@ inline ::testing::AssertionResult sameImage(pixman_image_t* actual, int x0, int 
     return ::testing::AssertionFailure() << bad << " pixels differ, first:" << first << " (images in " << dir << ")";
 }
 
-// The director with the software renderer at 640 x 960, empty caches around each test.
+// The director with the software renderer at 640 x 960 (the fresh world empties the
+// caches around each test).
 class RenderTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        TextureCache::purge();
-        SpriteFrameCache::purge();
-        AnimationCache::purge();
         Director::instance().setRenderer(std::make_unique<PixmanRenderer>());
-    }
-    void TearDown() override {
-        SpriteFrameCache::purge();
-        AnimationCache::purge();
-        TextureCache::purge();
-        EngineTest::TearDown();
     }
     PixmanRenderer& renderer() { return *static_cast<PixmanRenderer*>(Director::instance().renderer()); }
     pixman_image_t* frame() { return renderer().frameImage(); }

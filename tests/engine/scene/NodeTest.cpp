@@ -23,10 +23,9 @@ TEST_F(NodeTest, ChildrenDrawInZOrderWithStableOrderAmongEquals) {
     p->addChild(b, 0);
     p->addChild(c, 1);
     p->addChild(d, -1);
-    p->sortChildren();
+    // In order at once: nothing has to be drawn first.
     EXPECT_EQ(p->children(), (std::vector<Node*>{d, b, a, c}));
     p->reorderChild(a, 1);  // reordering to the same z moves it after its equals
-    p->sortChildren();
     EXPECT_EQ(p->children(), (std::vector<Node*>{d, b, c, a}));
 }
 

@@ -100,6 +100,47 @@ TEST_F(RenderTextureTest, MaskCutsAHoleThroughWhichTheLowerLayerShows) {
     EXPECT_EQ(pixelOf(frame(), 40, 140), argb(255, 200, 0, 0));
 }
 
+// A texture shown inside a squeezed layer holds the layer's nodes in the layer's own
+// space: drawn through the layer it lands exactly where the nodes themselves do.
+TEST_F(RenderTextureTest, NodesDrawnInTheirLayersSpaceAreSqueezedOnceWithIt) {
+    useUnitStorage();
+    Node* layer = Node::create();
+    layer->setContentSize({320, 480});
+    layer->setAnchorPoint({0.5f, 1.0f});
+    layer->setPosition(160, 480);
+    layer->setScaleY(0.9f);
+    scene()->addChild(layer);
+    Sprite* s = Sprite::createWithTexture(
+        Texture::createFromImage(makeImage(40, 40, [](int, int) { return argb(255, 0, 200, 0); })));
+    s->setAnchorPoint({0, 0});
+    s->setPosition(100, 100);
+    layer->addChild(s);
+    RenderTexture* rt = RenderTexture::create(320, 480);
+    rt->setPosition(160, 240);
+    layer->addChild(rt, 1);
+    draw();
+    const uint32_t direct = pixelOf(frame(), 210, 960 - 2 * int(480 - 0.9f * (480 - 110)));
+
+    s->setVisible(false);
+    rt->beginWithClear(0, 0, 0, 0);
+    s->setVisible(true);
+    rt->visitNode(s, layer);
+    rt->end();
+    s->setVisible(false);
+    draw();
+    EXPECT_EQ(pixelOf(frame(), 210, 960 - 2 * int(480 - 0.9f * (480 - 110))), direct);
+    EXPECT_EQ(direct, argb(255, 0, 200, 0));
+    // Drawn in world space instead, the copy would be squeezed a second time.
+    rt->beginWithClear(0, 0, 0, 0);
+    s->setVisible(true);
+    rt->visitNode(s);
+    rt->end();
+    s->setVisible(false);
+    draw();
+    EXPECT_NE(pixelOf(frame(), 210, 960 - 2 * int(480 - 0.9f * (480 - 110))), direct)
+        << "squeezed twice, the copy has moved away";
+}
+
 TEST_F(RenderTextureTest, ClearColourMaskAndSpriteBlendPair) {
     useUnitStorage();
     RenderTexture* rt = RenderTexture::create(10, 10);

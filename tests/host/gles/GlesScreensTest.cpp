@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "engine/app/Director.h"
-#include "engine/app/EngineRandom.h"
+#include "engine/base/EngineRandom.h"
 #include "engine/app/HostOptions.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Log.h"
@@ -33,12 +33,19 @@ const ScreensRow kRows[] = {
     {"front_screens", "tests/scenes/scripts/front_screens.txt"},
     {"driver_tour", "tests/host/scripts/driver_tour.txt"},
     {"shell_splash", "tests/host/scripts/shell_splash.txt"},
+    {"phase1_wound_care", "tests/scenes/scripts/phase1_play.txt"},
+    {"phase2_zoom", "tests/scenes/scripts/phase2_zoom.txt"},
+    {"phase3_xray", "tests/scenes/scripts/phase3_play.txt"},
+    {"phase4_gift", "tests/scenes/scripts/phase4_gift.txt"},
+    {"paint_studio", "tests/design/scripts/paint_studio.txt"},
 };
 
-// The script with @OUT@ set to `dir`; a shot after every wait where it takes none.
+// The script with its output folder (@OUT@, PHASE1_DIR and the like) set to `dir`; a
+// shot after every wait and every drag where it takes none of its own.
 std::string prepared(const std::string& text, const std::string& dir) {
-    const std::string withOut =
-        std::regex_replace(std::regex_replace(text, std::regex("@OUT@"), dir), std::regex("@SHOT@"), dir + "/shot.png");
+    const std::string withOut = std::regex_replace(
+        std::regex_replace(text, std::regex("@OUT@|\\b[A-Z][A-Z0-9]*_DIR\\b"), dir), std::regex("@SHOT@"),
+        dir + "/shot.png");
     if (withOut.find("\nshot ") != std::string::npos || withOut.rfind("shot ", 0) == 0) return withOut;
     std::istringstream in(withOut);
     std::ostringstream out;
@@ -46,7 +53,7 @@ std::string prepared(const std::string& text, const std::string& dir) {
     int n = 0;
     while (std::getline(in, line)) {
         out << line << '\n';
-        if (line.rfind("wait ", 0) == 0 || line.rfind("frames ", 0) == 0) {
+        if (line.rfind("wait ", 0) == 0 || line.rfind("frames ", 0) == 0 || line.rfind("drag ", 0) == 0) {
             char name[32];
             std::snprintf(name, sizeof name, "/%03d.png", ++n);
             out << "shot " << dir << name << '\n';
@@ -63,8 +70,8 @@ protected:
     }
     void TearDown() override {
         Director::reset();
-        HostBridge::shared().clear();
-        AudioPlayer::setShared(nullptr);
+        HostBridge::instance().clear();
+        AudioPlayer::setInstance(nullptr);
         setLogEcho(true);
     }
     // Plays the row's script with one renderer; the shots land in `dir`.
@@ -78,6 +85,7 @@ protected:
         options.headless = true;
         options.scriptPath = "-";
         options.assetsDir = TW_ASSET_DIR;
+        options.language = "en";
         options.settingsFile = (dir / "settings.xml").string();
         options.renderer = renderer;
         std::istringstream in(

@@ -3,13 +3,15 @@
 // on EGL's surfaceless platform) and comparing the two pictures channel by channel.
 //
 // Tolerance: the GPU filters, tints and blends in floating point and rounds once per
-// blend, where pixman works in 8-bit integers with its own rounding at each step; a
-// picture made of a few layers thus differs by a step or two per channel, so up to
-// kChannelTolerance steps is the same picture. Beyond that, a frame may hold a handful
-// of edge pixels (at most one in kOutlierShare): a pixel centre within GL's vertex
-// precision (1/256 pixel) of a triangle's edge, which the two rasterisers put on
-// different sides of it. A real fault (a quad out of place, a wrong texel or pair, a
-// lost mask) shows in whole rows and areas, far past that.
+// blend, where pixman works in 8-bit integers with its own rounding at each step. A
+// picture of a few layers differs by a step or two per channel; a painted stroke, where
+// dozens of translucent brush stamps lie one over another on the canvas and each is
+// rounded its own way by each side, drifts further (6 steps at the worst seen in the
+// paint studio). So up to kChannelTolerance steps is the same picture. Beyond that, a
+// frame may hold a handful of edge pixels (at most one in kOutlierShare): a pixel
+// centre within GL's vertex precision (1/256 pixel) of a triangle's edge, which the two
+// rasterisers put on different sides of it. A real fault (a quad out of place, a wrong
+// texel or pair, a lost mask) shows in whole rows and areas, far past that.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -30,7 +32,7 @@
 
 namespace tw::test {
 
-inline constexpr int kChannelTolerance = 4;
+inline constexpr int kChannelTolerance = 6;
 inline constexpr size_t kOutlierShare = 10000;
 
 // Why the GPU renderer cannot run here, or empty when it can.

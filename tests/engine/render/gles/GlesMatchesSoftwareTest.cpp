@@ -9,7 +9,7 @@
 #include "engine/actions/grid/GridEffects.h"
 #include "engine/actions/grid/TileEffects.h"
 #include "engine/app/transitions/TransitionKinds.h"
-#include "engine/app/EngineRandom.h"
+#include "engine/base/EngineRandom.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"

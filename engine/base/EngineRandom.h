@@ -4,6 +4,7 @@
 // which delay or voice line the game draws next. Seeded from the host's --seed (a fixed
 // seed when none is given), so headless runs repeat exactly.
 #include <cstdint>
+#include <optional>
 
 namespace tw {
 
@@ -26,7 +27,12 @@ private:
 // The shared source. It follows the host's seed: whenever that seed changes (a new
 // driver run) the source starts over from it.
 RandomSource& engineRandom();
+// The host's seed (unset: none given). The source starts over from it on its next
+// draw whenever it differs from the one it last started from.
+void followHostSeed(std::optional<long> seed);
 // Starts the shared source over from `seed` (tests).
 void seedEngineRandom(uint64_t seed);
+// Back to the state a new process starts in: no host seed, the fixed seed (tests).
+void resetEngineRandom();
 
 }  // namespace tw

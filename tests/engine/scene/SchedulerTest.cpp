@@ -1,7 +1,7 @@
 #include <vector>
 
 #include "engine/app/Director.h"
-#include "engine/app/Scheduler.h"
+#include "engine/scene/Scheduler.h"
 #include "engine/scene/Node.h"
 #include "support/EngineFixture.h"
 

@@ -1,8 +1,7 @@
-#include "engine/app/EngineRandom.h"
+#include "engine/base/EngineRandom.h"
 
 #include <optional>
 
-#include "engine/app/HostOptions.h"
 
 namespace tw {
 namespace {
@@ -10,7 +9,8 @@ constexpr uint64_t kDefaultSeed = 20240611;
 
 struct Shared {
     RandomSource source{kDefaultSeed};
-    std::optional<long> hostSeed;
+    std::optional<long> hostSeed;     // the seed the source last started from
+    std::optional<long> hostRequest;  // the seed the host gives now
     bool explicitSeed = false;
 };
 Shared& shared() {
@@ -37,7 +37,7 @@ uint32_t RandomSource::next() {
 
 RandomSource& engineRandom() {
     Shared& s = shared();
-    const std::optional<long>& host = hostOptions().seed;
+    const std::optional<long>& host = s.hostRequest;
     if (host != s.hostSeed && !(s.explicitSeed && !host)) {
         s.hostSeed = host;
         s.explicitSeed = false;
@@ -46,11 +46,15 @@ RandomSource& engineRandom() {
     return s.source;
 }
 
+void followHostSeed(std::optional<long> seed) { shared().hostRequest = seed; }
+
 void seedEngineRandom(uint64_t seed) {
     Shared& s = shared();
-    s.hostSeed = hostOptions().seed;
+    s.hostSeed = s.hostRequest;
     s.explicitSeed = true;
     s.source.reseed(seed);
 }
+
+void resetEngineRandom() { shared() = Shared{}; }
 
 }  // namespace tw

@@ -142,7 +142,7 @@ TEST_F(BatchedQuadsTest, ADenseBatchSharedAmongHelpersDrawsTheSameBits) {
         q.transform = {cs, -sn, sn, cs, 10.0f + (k * 37) % 300, 10.0f + (k * 53) % 460};
         quads.push_back(q);
     }
-    RowBands& bands = RowBands::shared();
+    RowBands& bands = RowBands::instance();
     const int helpers = bands.helpers();
     bands.setHelpers(0);
     const std::vector<uint32_t> alone = drawn(quads, true, false);

@@ -46,7 +46,7 @@ public:
         std::vector<Watch> watches;  // in registration order
     };
 
-    static StateRegistry& shared();
+    static StateRegistry& instance();
 
     // The class name a layer (or any node) shows in dumps and paths.
     void setClassName(Node* node, std::string name);
@@ -67,6 +67,8 @@ public:
     void watchInt(Node* owner, const char* name, int* value);
     void watchFloat(Node* owner, const char* name, float* value);
     void watchBool(Node* owner, const char* name, bool* value);
+    // A member array of ints (a colour's three channels), shown as one JSON array.
+    void watchIntArray(Node* owner, const char* name, int* first, size_t count);
 
     // Process-wide variables, shown under "globals".
     void watchGlobalInt(const char* name, int* value);

@@ -1,4 +1,4 @@
-#include "engine/app/StateRegistry.h"
+#include "engine/base/StateRegistry.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@ namespace {
 StateRegistry* g_inspector = nullptr;
 }
 
-StateRegistry& StateRegistry::shared() {
+StateRegistry& StateRegistry::instance() {
     // Never destroyed: nodes freed during static destruction still report to it.
     if (!g_inspector) g_inspector = new StateRegistry();
     return *g_inspector;
@@ -44,6 +44,9 @@ void StateRegistry::add(Node* owner, Watch w) {
 }
 
 void StateRegistry::watchInt(Node* owner, const char* name, int* value) { add(owner, {name, Kind::Int, value}); }
+void StateRegistry::watchIntArray(Node* owner, const char* name, int* first, size_t count) {
+    add(owner, {name, Kind::IntArray, first, count});
+}
 void StateRegistry::watchFloat(Node* owner, const char* name, float* value) {
     add(owner, {name, Kind::Float, value});
 }

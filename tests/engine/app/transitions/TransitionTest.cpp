@@ -4,7 +4,7 @@
 #include "engine/app/transitions/TransitionKinds.h"
 #include "engine/base/Log.h"
 #include "engine/render/RenderTestSupport.h"
-#include "engine/effects/EffectsTestSupport.h"
+#include "engine/app/transitions/TransitionTestSupport.h"
 
 namespace tw::test {
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// Scenes the effect tests play with: a layer that reports whether it is on stage, hears
+// Scenes the transition tests play with: a layer that reports whether it is on stage, hears
 // touches and ticks, solid-colour scenes for pixel checks, and picture scenes whose
 // orientation is plain to see in screenshots.
 #include <memory>

@@ -6,7 +6,7 @@
 
 #include "engine/app/transitions/TransitionKinds.h"
 #include "engine/render/RenderTestSupport.h"
-#include "engine/effects/EffectsTestSupport.h"
+#include "engine/app/transitions/TransitionTestSupport.h"
 
 namespace tw::test {
 namespace {

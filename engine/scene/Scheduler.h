@@ -2,17 +2,15 @@
 // Per-target callbacks: every frame, every interval (with repeat count and first delay),
 // once after a delay, and the per-frame `update` of nodes, ordered by priority.
 #include <functional>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/base/Repeat.h"
 
 namespace tw {
 
 class Node;
-
-inline constexpr unsigned kRepeatForever = std::numeric_limits<unsigned>::max();
 
 class Scheduler {
 public:

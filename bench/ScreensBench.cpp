@@ -1,0 +1,165 @@
+// The game's own screens at 640 x 960, one core: the title as it stands, squeezed by the
+// host's banner request, while the squeeze animates, and the splash (drawn narrower
+// than the page); a screenshot; and a scripted headless playthrough, against real time.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "engine/app/Director.h"
+#include "engine/app/HostOptions.h"
+#include "engine/audio/AudioPlayer.h"
+#include "engine/audio/recording/RecordingAudioPlayer.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/render/PixmanRenderer.h"
+#include "engine/render/RowBands.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "host/Driver.h"
+#include "screens/HelloWorld.h"
+#include "screens/SplashActivity.h"
+#include "shell/GameApplication.h"
+#include "shell/GameGlobals.h"
+
+namespace {
+
+using namespace tw;
+
+constexpr double kFrame = 1.0 / 60;
+
+// A fresh director drawing every frame into a 640 x 960 frame, with the game's pack and
+// no sound device.
+void gameWorld() {
+    setLogEcho(false);
+    Director::reset();
+    TextureCache::purge();
+    SpriteFrameCache::purge();
+    FileUtils::instance().setAssetRoot(TW_ASSET_DIR);
+    AudioPlayer::setInstance(std::make_unique<RecordingAudioPlayer>());
+    resetGameGlobals();
+    auto& d = Director::instance();
+    d.setFrameSize({640, 960});
+    d.setDesignResolution({320, 480}, ResolutionPolicy::NoBorder);
+    d.setRenderer(std::make_unique<PixmanRenderer>());
+    RowBands::instance().setHelpers(0);
+}
+
+void frames(int n) {
+    for (int i = 0; i < n; ++i) Director::instance().mainLoop(kFrame);
+}
+
+// The host asks for the banner's room, as "host scale 90" does.
+void squeeze(int request) {
+    ScalePixels = static_cast<float>(request + 1);
+    IsScaleWithAnimation = true;
+}
+
+void onScreen(Scene* (*make)()) {
+    gameWorld();
+    Director::instance().runWithScene(make());
+    // Entry animations over: the steady screen.
+    frames(240);
+}
+
+void steadyFrames(benchmark::State& state) {
+    for (auto _ : state) Director::instance().mainLoop(kFrame);
+    Director::reset();
+}
+
+void BM_TitleSqueezedFloor(benchmark::State& state) {
+    onScreen(&HelloWorld::scene);
+    steadyFrames(state);
+}
+BENCHMARK(BM_TitleSqueezedFloor)->Unit(benchmark::kMicrosecond);
+
+void BM_TitleSqueezed(benchmark::State& state) {
+    onScreen(&HelloWorld::scene);
+    squeeze(90);
+    frames(60);
+    steadyFrames(state);
+}
+BENCHMARK(BM_TitleSqueezed)->Unit(benchmark::kMicrosecond);
+
+// Every frame of the half-second squeeze, to the banner's room and back.
+void BM_TitleSqueezingFloor(benchmark::State& state) {
+    onScreen(&HelloWorld::scene);
+    steadyFrames(state);
+}
+BENCHMARK(BM_TitleSqueezingFloor)->Unit(benchmark::kMicrosecond);
+
+void BM_TitleSqueezing(benchmark::State& state) {
+    onScreen(&HelloWorld::scene);
+    int frame = 0;
+    for (auto _ : state) {
+        if (frame % 30 == 0) squeeze(frame % 60 == 0 ? 90 : 99);
+        Director::instance().mainLoop(kFrame);
+        ++frame;
+    }
+    Director::reset();
+}
+BENCHMARK(BM_TitleSqueezing)->Unit(benchmark::kMicrosecond);
+
+void BM_SplashFloor(benchmark::State& state) {
+    onScreen(&HelloWorld::scene);
+    steadyFrames(state);
+}
+BENCHMARK(BM_SplashFloor)->Unit(benchmark::kMicrosecond);
+
+void BM_Splash(benchmark::State& state) {
+    onScreen(&SplashActivity::scene);
+    steadyFrames(state);
+}
+BENCHMARK(BM_Splash)->Unit(benchmark::kMicrosecond);
+
+// One screenshot of the title: drawing it and writing the PNG.
+void BM_Shot(benchmark::State& state) {
+    onScreen(&HelloWorld::scene);
+    const std::string file = (std::filesystem::temp_directory_path() / "tw-bench-shot.png").string();
+    for (auto _ : state) {
+        Director::instance().drawScene();
+        Director::instance().renderer()->saveFrame(file);
+    }
+    std::filesystem::remove(file);
+    Director::reset();
+}
+BENCHMARK(BM_Shot)->Unit(benchmark::kMillisecond);
+
+// The demo's tour without its screenshots, through the driver, as tests and demos run
+// it; x_real_time is simulated seconds per second of wall time.
+void BM_HeadlessPlaythrough(benchmark::State& state) {
+    std::ifstream in(std::string(TW_SOURCE_DIR) + "/scripts/demo.script");
+    std::stringstream script;
+    double simulated = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("shot ", 0) == 0) continue;
+        if (line.rfind("wait ", 0) == 0) simulated += std::stod(line.substr(5));
+        if (line.rfind("tap ", 0) == 0) simulated += kFrame;
+        script << line << '\n';
+    }
+    HostOptions options;
+    options.headless = true;
+    options.assetsDir = TW_ASSET_DIR;
+    options.settingsFile = (std::filesystem::temp_directory_path() / "tw-bench-settings.xml").string();
+    double wall = 0;
+    for (auto _ : state) {
+        auto app = createGameApplication();
+        std::istringstream lines(script.str());
+        std::ostringstream out, err;
+        const auto start = std::chrono::steady_clock::now();
+        runDriver(options, *app, lines, out, err);
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        Director::reset();
+    }
+    state.counters["x_real_time"] = simulated * static_cast<double>(state.iterations()) / wall;
+    AudioPlayer::setInstance(nullptr);
+}
+BENCHMARK(BM_HeadlessPlaythrough)->Unit(benchmark::kMillisecond);
+
+}  // namespace
