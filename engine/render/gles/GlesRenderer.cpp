@@ -8,6 +8,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/Image.h"
+#include "engine/render/PixelBounds.h"
 #include "engine/render/Texture.h"
 #include "engine/render/gles/EglContext.h"
 #include "engine/render/gles/GlProgram.h"
@@ -576,10 +577,11 @@ void GlesRenderer::drawQuad(const Quad& q) {
         corners[k][0] = x, corners[k][1] = y, ++k;
         minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
     }
-    const int x0 = std::max(0, static_cast<int>(std::floor(minX + 1e-3)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(minY + 1e-3)));
-    const int x1 = std::min(t.width(), static_cast<int>(std::ceil(maxX - 1e-3)));
-    const int y1 = std::min(t.height(), static_cast<int>(std::ceil(maxY - 1e-3)));
+    // Clipped while still floating point: a node may be parked millions of points away.
+    const int x0 = pixels::floorWithin(minX + 1e-3, 0, t.width());
+    const int y0 = pixels::floorWithin(minY + 1e-3, 0, t.height());
+    const int x1 = pixels::ceilWithin(maxX - 1e-3, 0, t.width());
+    const int y1 = pixels::ceilWithin(maxY - 1e-3, 0, t.height());
     if (x0 >= x1 || y0 >= y1) return;
 
     const bool allChannels = writeR_ && writeG_ && writeB_ && writeA_;
@@ -616,10 +618,10 @@ void GlesRenderer::drawQuad(const Quad& q) {
         if (std::fabs(toPix.b) < 1e-9 && std::fabs(toPix.c) < 1e-9) {
             // Pixels whose centres the rectangle covers, settled here as the software
             // renderer settles them.
-            const int rx0 = std::max(0, static_cast<int>(std::ceil(minX - 0.5)));
-            const int rx1 = std::min(t.width(), static_cast<int>(std::ceil(maxX - 0.5)));
-            const int ry0 = std::max(0, static_cast<int>(std::ceil(minY - 0.5)));
-            const int ry1 = std::min(t.height(), static_cast<int>(std::ceil(maxY - 0.5)));
+            const int rx0 = pixels::ceilWithin(minX - 0.5, 0, t.width());
+            const int rx1 = pixels::ceilWithin(maxX - 0.5, 0, t.width());
+            const int ry0 = pixels::ceilWithin(minY - 0.5, 0, t.height());
+            const int ry1 = pixels::ceilWithin(maxY - 0.5, 0, t.height());
             if (rx0 >= rx1 || ry0 >= ry1) return;
             emitRect(float(rx0), float(ry0), float(rx1), float(ry1), none, noClip, color, 2);
         } else {
@@ -800,10 +802,10 @@ void GlesRenderer::drawTriangles(const TriangleMesh& mesh) {
             haveNext = true;
             double box[4];
             if (next.ok && next.alpha == cur.alpha && sameMap(cur, next) && uprightBox(cur, next, box)) {
-                const int rx0 = std::max(0, static_cast<int>(std::ceil(box[0] - 0.5)));
-                const int rx1 = std::min(t.width(), static_cast<int>(std::ceil(box[2] - 0.5)));
-                const int ry0 = std::max(0, static_cast<int>(std::ceil(box[1] - 0.5)));
-                const int ry1 = std::min(t.height(), static_cast<int>(std::ceil(box[3] - 0.5)));
+                const int rx0 = pixels::ceilWithin(box[0] - 0.5, 0, t.width());
+                const int rx1 = pixels::ceilWithin(box[2] - 0.5, 0, t.width());
+                const int ry0 = pixels::ceilWithin(box[1] - 0.5, 0, t.height());
+                const int ry1 = pixels::ceilWithin(box[3] - 0.5, 0, t.height());
                 if (rx0 < rx1 && ry0 < ry1)
                     emitRect(float(rx0), float(ry0), float(rx1), float(ry1), cur.map, clip, color, mode);
                 haveNext = false;
