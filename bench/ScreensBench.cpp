@@ -4,12 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/app/Director.h"
 #include "engine/app/HostOptions.h"
@@ -131,17 +133,38 @@ void BM_Shot(benchmark::State& state) {
 }
 BENCHMARK(BM_Shot)->Unit(benchmark::kMillisecond);
 
-// The demo's tour without its screenshots, through the driver, as tests and demos run
-// it; x_real_time is simulated seconds per second of wall time.
-void BM_HeadlessPlaythrough(benchmark::State& state) {
-    std::ifstream in(std::string(TW_SOURCE_DIR) + "/scripts/demo.script");
-    std::stringstream script;
-    double simulated = 0;
+// Simulated seconds a driver script plays.
+double simulatedSeconds(const std::string& script) {
+    std::istringstream in(script);
+    double seconds = 0;
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("shot ", 0) == 0) continue;
-        if (line.rfind("wait ", 0) == 0) simulated += std::stod(line.substr(5));
-        if (line.rfind("tap ", 0) == 0) simulated += kFrame;
-        script << line << '\n';
+        std::istringstream words(line);
+        std::string cmd;
+        words >> cmd;
+        double a = 0, b = 0, c = 0, d = 0, e = 0;
+        if (cmd == "wait" && words >> a) seconds += std::round(a * 60) * kFrame;
+        if (cmd == "frames" && words >> a) seconds += a * kFrame;
+        if (cmd == "tap") seconds += kFrame;
+        if (cmd == "drag" && words >> a >> b >> c >> d >> e) seconds += std::round(e * 60) * kFrame;
+    }
+    return seconds;
+}
+
+// Every screen played through the driver as tests and demos play them, without their
+// screenshots: the demo's tour of the front screens, then each phase and the paint
+// studio from the splash on. x_real_time is simulated seconds per second of wall time.
+void BM_HeadlessPlaythrough(benchmark::State& state) {
+    std::vector<std::string> scripts;
+    double simulated = 0;
+    for (const char* name : {"scripts/demo.script", "tests/scenes/scripts/phase1_play.txt",
+                             "tests/scenes/scripts/phase2_zoom.txt", "tests/scenes/scripts/phase3_play.txt",
+                             "tests/scenes/scripts/phase4_gift.txt", "tests/design/scripts/paint_studio.txt"}) {
+        std::ifstream in(std::string(TW_SOURCE_DIR) + "/" + name);
+        std::stringstream script;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("shot ", 0) != 0) script << line << '\n';
+        scripts.push_back(script.str());
+        simulated += simulatedSeconds(scripts.back());
     }
     HostOptions options;
     options.headless = true;
@@ -149,15 +172,18 @@ void BM_HeadlessPlaythrough(benchmark::State& state) {
     options.settingsFile = (std::filesystem::temp_directory_path() / "tw-bench-settings.xml").string();
     double wall = 0;
     for (auto _ : state) {
-        auto app = createGameApplication();
-        std::istringstream lines(script.str());
-        std::ostringstream out, err;
-        const auto start = std::chrono::steady_clock::now();
-        runDriver(options, *app, lines, out, err);
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        Director::reset();
+        for (const std::string& script : scripts) {
+            auto app = createGameApplication();
+            std::istringstream lines(script);
+            std::ostringstream out, err;
+            const auto start = std::chrono::steady_clock::now();
+            runDriver(options, *app, lines, out, err);
+            wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            Director::reset();
+        }
     }
     state.counters["x_real_time"] = simulated * static_cast<double>(state.iterations()) / wall;
+    state.counters["simulated_s"] = simulated;
     AudioPlayer::setInstance(nullptr);
 }
 BENCHMARK(BM_HeadlessPlaythrough)->Unit(benchmark::kMillisecond);

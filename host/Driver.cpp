@@ -29,6 +29,7 @@
 #include "engine/render/PixmanRenderer.h"
 #include "host/RendererChoice.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/RenderTexture.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "host/Dump.h"
 #include "host/HostSetup.h"
@@ -346,11 +347,14 @@ int runDriver(const HostOptions& options, Application& app, std::istream& script
         return 2;
     }
     Director::instance().setRenderer(std::move(renderer));
-    // Nobody watches a headless run between its screenshots, which draw for themselves.
+    // Nobody watches a headless run between its screenshots, which draw for themselves;
+    // what the game draws into render textures is made when a screenshot shows it.
     Director::instance().setDrawsEveryFrame(false);
+    RenderTexture::setKeepsDrawingForLater(true);
 
     int code = Driver(options, app, out, err).run(script);
     out.flush();
+    RenderTexture::setKeepsDrawingForLater(false);
 
     removeLogSink(sink);
     events.setEnabled(wasEnabled);

@@ -436,22 +436,20 @@ void Design::keyBackClicked() {
 // ------------------------------------------------------------------------ painting
 
 void Design::draw_dab(tw::Point at) {
-    tw::Renderer* renderer = tw::Director::instance().renderer();
     canvas->begin();
     brush->setPosition(local(at));
     // The canvas covers this layer exactly, so layer points are canvas points.
-    if (renderer) brush->visit(*renderer, tw::AffineTransform::identity());
+    canvas->visitNode(brush, this);
     canvas->end();
 }
 
 void Design::draw_stroke(tw::Point current, tw::Point previous) {
     const StrokePath path(local(current), local(previous));
     if (path.count() == 0) return;
-    tw::Renderer* renderer = tw::Director::instance().renderer();
     canvas->begin();
     for (int k = 0; k < path.count(); ++k) {
         brush->setPosition(path.dab(k));
-        if (renderer) brush->visit(*renderer, tw::AffineTransform::identity());
+        canvas->visitNode(brush, this);
         if (rainbow_on == 1) rainbow_step();
     }
     canvas->end();

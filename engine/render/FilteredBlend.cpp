@@ -157,11 +157,14 @@ int spans(const Sampler& s, const pixman_transform_t& pt, uint32_t* dst, int dst
     const int64_t loV = -0x8000, hiV = int64_t(s.h) * 0x10000 + 0x7fff;
     const double invA = a ? 1.0 / double(a) : 0, invB = b ? 1.0 / double(b) : 0;
     const int n = x1 - x0;
-    for (int y = y0; y < y1 && y < y0 + kSpanRows; ++y) {
-        // The row's first sample point, exactly as pixman transforms a pixel centre.
-        const int64_t X = (int64_t(x0) << 16) + 0x8000, Y = (int64_t(y) << 16) + 0x8000;
-        int64_t u = (a * X + c * Y + tx * 65536 + 0x8000) >> 16;
-        int64_t v = (b * X + d * Y + ty * 65536 + 0x8000) >> 16;
+    // The first row's first sample point, exactly as pixman transforms a pixel centre;
+    // each next row's lies exactly (c, d) further on (the rounding only ever concerns the
+    // part below a whole 16.16 step, which rows share).
+    const int64_t X = (int64_t(x0) << 16) + 0x8000, Y = (int64_t(y0) << 16) + 0x8000;
+    int64_t rowU = (a * X + c * Y + tx * 65536 + 0x8000) >> 16;
+    int64_t rowV = (b * X + d * Y + ty * 65536 + 0x8000) >> 16;
+    for (int y = y0; y < y1 && y < y0 + kSpanRows; ++y, rowU += c, rowV += d) {
+        int64_t u = rowU, v = rowV;
         int fu, lu, fv, lv;
         within(u, a, invA, loU, hiU, n, fu, lu);
         within(v, b, invB, loV, hiV, n, fv, lv);
@@ -201,6 +204,13 @@ TW_AVX2 inline __m256i mulRound8(__m256i x, __m256i m) {
     const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, m), _mm256_set1_epi16(0x80));
     return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
 }
+// Whether all eight pixels have this alpha. A premultiplied pixel of alpha 0 is all 0,
+// so "over" and "add" leave the target as it is; one of alpha 255 replaces it under "over".
+TW_AVX2 inline bool alphaIs(__m256i px, int alpha) {
+    const __m256i a = _mm256_srli_epi32(px, 24);
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, _mm256_set1_epi32(alpha))) == -1;
+}
+
 // The value of each 32-bit lane (up to 255) in both of its 16-bit halves.
 TW_AVX2 inline __m256i twice(__m256i x) { return _mm256_or_si256(x, _mm256_slli_epi32(x, 16)); }
 // Down the columns: top times (128 - wy) plus bottom times wy.
@@ -313,6 +323,11 @@ TW_AVX2 __attribute__((always_inline)) inline void rowAvx2(const Sampler& s, int
             if constexpr (tinted) pE = mulRound8(pE, tintE), pO = mulRound8(pO, tintO);
             const __m256i src = _mm256_or_si256(pE, _mm256_slli_epi32(pO, 8));
             int* at = reinterpret_cast<int*>(row + i);
+            // Eight opaque pixels replace what is under them.
+            if (op == Op::Over && whole && alphaIs(src, 255)) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), src);
+                continue;
+            }
             const __m256i d = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
                                     : _mm256_maskload_epi32(at, live);
             __m256i out;
@@ -465,13 +480,6 @@ __attribute__((always_inline)) inline void fourTapRow(const uint32_t* top, const
 }
 
 #if defined(TW_X86)
-// Whether all eight pixels have this alpha. A premultiplied pixel of alpha 0 is all 0,
-// so "over" and "add" leave the target as it is; one of alpha 255 replaces it under "over".
-TW_AVX2 inline bool alphaIs(__m256i px, int alpha) {
-    const __m256i a = _mm256_srli_epi32(px, 24);
-    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, _mm256_set1_epi32(alpha))) == -1;
-}
-
 TW_AVX2 inline __m256i loadOr(const uint32_t* p, __m256i fill) {
     return _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), fill);
 }

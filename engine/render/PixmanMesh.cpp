@@ -619,6 +619,7 @@ void PixmanRenderer::drawTriangles(const TriangleMesh& mesh) {
     if (how.drawsNothing) return;
 
     const Texture& tex = *mesh.texture;
+    if (tex.isWrapping()) tex.settle();
     pixman_image_t* src = tex.view(0, 0, tex.storedWidth(), tex.storedHeight(), true);
     if (!src) return;
     ensureTriangleMask(t.width(), t.height());

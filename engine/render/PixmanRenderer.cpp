@@ -298,6 +298,7 @@ struct PixmanRenderer::FilteredQuad {
 };
 
 void PixmanRenderer::drawQuad(const Quad& q) {
+    if (q.texture && q.texture->isWrapping()) q.texture->settle();
     QuadPlan p;
     if (!planQuad(q, p)) return;
     RenderTarget& t = currentTarget();
@@ -463,7 +464,7 @@ void PixmanRenderer::drawFiltered(const std::vector<FilteredQuad>& run, RenderTa
     };
     // Worth sharing out only when there is much to draw (a dense burst); the bands are
     // cut where each holds about the same number of pixels.
-    constexpr double kBandedPixels = 60000;
+    constexpr double kBandedPixels = 200000;
     RowBands& bands = RowBands::instance();
     double area = 0;
     for (const FilteredQuad& f : run) area += double(f.x1 - f.x0) * (f.y1 - f.y0);
@@ -491,6 +492,10 @@ void PixmanRenderer::drawFiltered(const std::vector<FilteredQuad>& run, RenderTa
 
 void PixmanRenderer::drawQuads(const Quad* quads, size_t count) {
     if (!quads) return;
+    // Owed render-texture pixels are made first: making them draws, and the runs below
+    // must not be drawn into meanwhile.
+    for (size_t i = 0; i < count; ++i)
+        if (quads[i].texture && quads[i].texture->isWrapping()) quads[i].texture->settle();
     RenderTarget& t = currentTarget();
     // Runs of quads for the filtered blend, each drawn before the quad that ends it.
     run_.clear();

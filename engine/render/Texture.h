@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,12 @@ public:
     uint64_t serial() const { return serial_; }
     // The pixels are someone else's and may change between draws (render textures).
     bool isWrapping() const { return wrapping_; }
+    // Wrapped pixels whose owner keeps its drawing for later (a render texture nobody has
+    // looked at yet) are made by `settle` before anything reads them.
+    void setSettle(std::function<void()> settle) { settle_ = std::move(settle); }
+    void settle() const {
+        if (settle_) settle_();
+    }
 
     const std::string& name() const { return name_; }
     void setName(std::string n) { name_ = std::move(n); }
@@ -74,6 +81,7 @@ private:
     bool readMargin_ = false;
     bool rowsFromBottom_ = false;
     bool wrapping_ = false;
+    std::function<void()> settle_;
     uint64_t serial_ = 0;
     std::string name_;
 

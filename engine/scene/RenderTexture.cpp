@@ -24,6 +24,7 @@ RenderTexture* RenderTexture::create(int w, int h, PixelFormat) {
     // The texture's "own pixels" are points, stored at the frame's pixels per point.
     rt->texture_ = RefPtr<Texture>::retain(Texture::createWrapping(rt->target_->image(), rt->points_, {scale, scale}));
     rt->texture_->setRowsFromBottom(true);
+    rt->texture_->setSettle([rt] { rt->settle(); });
     rt->sprite_ = RefPtr<Sprite>::retain(Sprite::createWithTexture(rt->texture_.get()));
     rt->sprite_->setFlipY(true);
     rt->sprite_->setPictureName("render texture");
@@ -31,8 +32,25 @@ RenderTexture* RenderTexture::create(int w, int h, PixelFormat) {
     return rt;
 }
 
+namespace {
+bool g_keepForLater = false;
+// A drawing kept this long is made anyway (a canvas painted for minutes holds no more).
+constexpr size_t kMaxKept = 4096;
+DrawingRecorder& recorder() {
+    static DrawingRecorder r;
+    return r;
+}
+}  // namespace
+
+void RenderTexture::setKeepsDrawingForLater(bool keep) { g_keepForLater = keep; }
+// (Turning it off leaves what is kept to be made when next read: every read settles.)
+bool RenderTexture::keepsDrawingForLater() { return g_keepForLater; }
+
 RenderTexture::~RenderTexture() {
-    // A texture still shown elsewhere keeps the image alive through its own reference.
+    // A texture still shown elsewhere keeps the image alive through its own reference:
+    // it gets its pixels made now, and nothing to call back.
+    if (Stage::exists()) settle();
+    texture_->setSettle({});
     if (drawing_ && Stage::exists()) {
         Renderer& r = Stage::instance().renderer();
         r.setColorMask(true, true, true, true);
@@ -46,6 +64,11 @@ void RenderTexture::begin() {
         return;
     }
     drawing_ = true;
+    if (g_keepForLater && Stage::instance().hasRenderer()) {
+        keeping_ = true;
+        kept_.push_back({DrawingRecorder::Op::Kind::Mask, {}, {}, {mask_[0], mask_[1], mask_[2], mask_[3]}, {}});
+        return;
+    }
     Renderer& r = Stage::instance().renderer();
     r.pushTarget(target_.get());
     applyColorMask(r);
@@ -63,11 +86,30 @@ void RenderTexture::visitNode(Node* node) {
         logError("RenderTexture: a node was visited into it outside begin()/end()");
         return;
     }
-    Stage& stage = Stage::instance();
     // The null backend would draw nothing: the node is not even walked.
-    if (!stage.hasRenderer()) return;
-    const AffineTransform parentWorld = node->parent() ? node->parent()->nodeToWorldTransform() : AffineTransform{};
-    node->visit(stage.renderer(), parentWorld);
+    if (!Stage::instance().hasRenderer()) return;
+    drawFor(node, node->parent() ? node->parent()->nodeToWorldTransform() : AffineTransform{});
+}
+
+void RenderTexture::drawFor(Node* node, const AffineTransform& parentWorld) {
+    Renderer& r = Stage::instance().renderer();
+    if (keeping_) {
+        const size_t before = kept_.size();
+        recorder().start(&kept_);
+        node->visit(recorder(), parentWorld);
+        if (recorder().kept() && kept_.size() <= kMaxKept) {
+            RenderTarget::noteOffscreenWrite();
+            return;
+        }
+        // Not a drawing that can wait: what is kept is made, and the rest of this
+        // begin()..end() is drawn at once.
+        kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(before), kept_.end());
+        keeping_ = false;
+        settle();
+        r.pushTarget(target_.get());
+        applyColorMask(r);
+    }
+    node->visit(r, parentWorld);
 }
 
 void RenderTexture::visitNode(Node* node, const Node* frame) {
@@ -77,10 +119,11 @@ void RenderTexture::visitNode(Node* node, const Node* frame) {
         logError("RenderTexture: a node was visited into it outside begin()/end()");
         return;
     }
-    Stage& stage = Stage::instance();
-    if (!stage.hasRenderer()) return;
+    if (!Stage::instance().hasRenderer()) return;
+    // A child of the frame stands in the frame's space as it is.
+    if (node->parent() == frame) return drawFor(node, AffineTransform::identity());
     const AffineTransform parentWorld = node->parent() ? node->parent()->nodeToWorldTransform() : AffineTransform{};
-    node->visit(stage.renderer(), frame->worldToNodeTransform().after(parentWorld));
+    drawFor(node, frame->worldToNodeTransform().after(parentWorld));
 }
 
 void RenderTexture::end() {
@@ -89,42 +132,95 @@ void RenderTexture::end() {
         return;
     }
     drawing_ = false;
+    if (keeping_) {
+        keeping_ = false;
+        return;
+    }
     Renderer& r = Stage::instance().renderer();
     r.setColorMask(true, true, true, true);
     r.popTarget();
 }
 
 void RenderTexture::clear(float r, float g, float b, float a) {
+    RenderTarget::noteOffscreenWrite();
+    if (g_keepForLater && (keeping_ || !drawing_)) {
+        // Everything kept so far would be covered: only the clear is kept.
+        kept_.clear();
+        kept_.push_back({DrawingRecorder::Op::Kind::Clear, {}, {}, {}, {r, g, b, a}});
+        if (drawing_) kept_.push_back({DrawingRecorder::Op::Kind::Mask, {}, {}, {mask_[0], mask_[1], mask_[2], mask_[3]}, {}});
+        return;
+    }
+    if (!kept_.empty()) settle();
     // While it is being drawn into, the renderer holds its pixels (a GPU one keeps them
     // on the GPU until the drawing ends).
     if (drawing_ && Stage::exists() && Stage::instance().hasRenderer()) {
         Stage::instance().renderer().clear({r, g, b, a});
         return;
     }
+    fill({r, g, b, a});
+}
+
+void RenderTexture::fill(Color4F c) const {
+    const float r = c.r, g = c.g, b = c.b, a = c.a;
     auto byte = [](float v) { return static_cast<unsigned>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
     const unsigned A = byte(a);
     auto pm = [A](unsigned c) { return static_cast<uint16_t>(pixel::mul255(c, A) * 257); };
     pixman_color_t color{pm(byte(r)), pm(byte(g)), pm(byte(b)), static_cast<uint16_t>(A * 257)};
     pixman_box32_t box{0, 0, target_->width(), target_->height()};
-    RenderTarget::noteOffscreenWrite();
     pixman_image_fill_boxes(PIXMAN_OP_SRC, target_->image(), &color, 1, &box);
     target_->markChanged();
+}
+
+void RenderTexture::settle() const {
+    if (kept_.empty() || !Stage::exists()) return;
+    // Taken out first: what is made here must not be kept again.
+    std::vector<DrawingRecorder::Op> ops;
+    ops.swap(kept_);
+    Stage& stage = Stage::instance();
+    if (stage.hasRenderer()) {
+        Renderer& r = stage.renderer();
+        r.pushTarget(target_.get());
+        for (const DrawingRecorder::Op& op : ops) {
+            switch (op.kind) {
+                case DrawingRecorder::Op::Kind::Quad: r.drawQuad(op.quad); break;
+                case DrawingRecorder::Op::Kind::Mask: r.setColorMask(op.mask[0], op.mask[1], op.mask[2], op.mask[3]); break;
+                // Through the renderer, which holds the pixels while the target is pushed.
+                case DrawingRecorder::Op::Kind::Clear: r.clear(op.color); break;
+            }
+        }
+        r.setColorMask(true, true, true, true);
+        r.popTarget();
+    }
+    // The storage is kept for the next drawing.
+    ops.clear();
+    if (kept_.empty()) kept_.swap(ops);
+}
+
+RenderTarget& RenderTexture::target() const {
+    settle();
+    return *target_;
 }
 
 void RenderTexture::setColorMask(bool r, bool g, bool b, bool a) {
     mask_[0] = r, mask_[1] = g, mask_[2] = b, mask_[3] = a;
     if (!drawing_) return;
+    if (keeping_) {
+        kept_.push_back({DrawingRecorder::Op::Kind::Mask, {}, {}, {r, g, b, a}, {}});
+        return;
+    }
     applyColorMask(Stage::instance().renderer());
 }
 
 void RenderTexture::applyColorMask(Renderer& r) const { r.setColorMask(mask_[0], mask_[1], mask_[2], mask_[3]); }
 
 uint32_t RenderTexture::pixelAt(int x, int y) const {
+    settle();
     if (x < 0 || y < 0 || x >= target_->width() || y >= target_->height()) return 0;
     return target_->pixel(x, y);
 }
 
 bool RenderTexture::saveToFile(const std::string& pngPath) const {
+    settle();
     std::string error;
     if (!writePng(pngPath, target_->pixels(), target_->width(), target_->height(), target_->strideBytes(), error)) {
         logError("RenderTexture: %s not written: %s", pngPath.c_str(), error.c_str());

@@ -3,8 +3,10 @@
 // its sprite. Its pixels are at frame resolution: a window-sized render texture holds
 // exactly the pixels of the frame it is drawn over.
 #include <memory>
+#include <vector>
 
 #include "engine/base/RefPtr.h"
+#include "engine/render/DrawingRecorder.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Node.h"
 
@@ -24,8 +26,9 @@ public:
 
     const char* typeName() const override { return "render_texture"; }
 
-    // Draws after begin() go into this texture until end(). Without a renderer
-    // (scenes that look at no pixels) they go nowhere.
+    // Draws after begin() go into this texture until end(), through visitNode (which may
+    // keep them for later, see below). Without a renderer (scenes that look at no pixels)
+    // they go nowhere.
     void begin();
     void beginWithClear(float r, float g, float b, float a);
     // Draws `node` as it stands in the scene (its parent's world transform).
@@ -44,7 +47,8 @@ public:
     // render texture's is; keep it so and it shows upright.
     Sprite* sprite() const { return sprite_.get(); }
     Texture* texture() const { return texture_.get(); }
-    RenderTarget& target() const { return *target_; }
+    // The pixels, with any drawing kept for later made first.
+    RenderTarget& target() const;
     Size sizeInPoints() const { return points_; }
     // One pixel, premultiplied a8r8g8b8, rows top-down (tests).
     uint32_t pixelAt(int x, int y) const;
@@ -53,7 +57,18 @@ public:
 
     void visit(Renderer& r, const AffineTransform& parentToWorld) override;
 
+    // Where nobody looks between frames (the headless driver), drawing into render
+    // textures is kept and made only when their pixels are read: shown, saved, looked
+    // at. What is made then is exactly what drawing at once would have made. Off by
+    // default. Turning it off makes every kept drawing.
+    static void setKeepsDrawingForLater(bool keep);
+    static bool keepsDrawingForLater();
+
 private:
+    // Makes the kept drawing now.
+    void settle() const;
+    void drawFor(Node* node, const AffineTransform& parentWorld);
+    void fill(Color4F c) const;
     RenderTexture() = default;
     void applyColorMask(Renderer& r) const;
 
@@ -63,6 +78,10 @@ private:
     Size points_;
     bool drawing_ = false;
     bool mask_[4] = {true, true, true, true};
+    // This begin()..end() is being kept, not drawn.
+    bool keeping_ = false;
+    // What is kept, oldest first, since the last full clear.
+    mutable std::vector<DrawingRecorder::Op> kept_;
 };
 
 }  // namespace tw

@@ -562,6 +562,8 @@ void GlesRenderer::emitTriangle(const double pos[6], const double uv[6], const f
 
 void GlesRenderer::drawQuad(const Quad& q) {
     if (!ready_) return;
+    // A render texture's drawing kept for later is made before its pixels are read.
+    if (q.texture && q.texture->isWrapping()) q.texture->settle();
     const double W = q.size.width, H = q.size.height;
     if (!(W > 0) || !(H > 0)) return;
     RenderTarget& t = top();
@@ -717,6 +719,7 @@ void GlesRenderer::drawQuads(const Quad* quads, size_t count) {
 
 void GlesRenderer::drawTriangles(const TriangleMesh& mesh) {
     if (!ready_ || !mesh.texture || !mesh.vertices || mesh.triangleCount == 0) return;
+    if (mesh.texture->isWrapping()) mesh.texture->settle();
     RenderTarget& t = top();
     const BlendFunc blend = drawnPair(mesh.blend);
     const bool allChannels = writeR_ && writeG_ && writeB_ && writeA_;

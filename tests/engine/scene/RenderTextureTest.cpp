@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/render/Texture.h"
 #include "engine/scene/RenderTexture.h"
@@ -170,6 +172,81 @@ TEST_F(RenderTextureTest, ClearColourMaskAndSpriteBlendPair) {
     EXPECT_EQ(pixelOf(frame(), 190, 750), argb(255, 0, 0, 255));
     EXPECT_EQ(pixelOf(frame(), 209, 769), argb(255, 0, 0, 255));
     EXPECT_EQ(pixelOf(frame(), 210, 769), argb(255, 0, 0, 0));
+}
+
+}  // namespace
+}  // namespace tw::test
+
+namespace tw::test {
+namespace {
+
+// Where nobody looks between frames, drawing into a render texture is kept and made when
+// its pixels are read: the pixels then are those drawing at once gives, also when the
+// nodes have changed since, and a drawing that cannot wait is made at once.
+class KeptDrawingTest : public RenderTest {
+protected:
+    void TearDown() override {
+        RenderTexture::setKeepsDrawingForLater(false);
+        RenderTest::TearDown();
+    }
+    // A few frames of a cut-out window and a paint canvas: cleared and redrawn, masked,
+    // painted over without clearing, the picture moved between frames; plus a second
+    // texture drawn from the first (which must be made first).
+    std::vector<uint32_t> play(bool keep) {
+        RenderTexture::setKeepsDrawingForLater(keep);
+        Texture* pic = Texture::createFromImage(makeImage(48, 40, [](int x, int y) {
+            const unsigned a = (x + y) % 3 ? 255 : 120;
+            return argb(a, x * 5 * a / 255, y * 6 * a / 255, 60 * a / 255);
+        }));
+        RenderTexture* window = RenderTexture::create(160, 120);
+        RenderTexture* copy = RenderTexture::create(160, 120);
+        Sprite* s = Sprite::createWithTexture(pic);
+        scene()->addChild(s);
+        Sprite* shown = Sprite::createWithTexture(window->texture());
+        shown->setFlipY(true);
+        shown->setPosition(80, 60);
+        scene()->addChild(shown);
+        for (int frame = 0; frame < 4; ++frame) {
+            s->setPosition(30.5f + 7 * frame, 40.25f + 3 * frame);
+            s->setRotation(frame * 11.0f);
+            window->beginWithClear(0, 0, 0, 1);
+            window->visitNode(s);
+            window->end();
+            window->begin();
+            window->setColorMask(true, false, true, true);
+            s->setBlendFunc({gl::ZERO, gl::ONE_MINUS_SRC_ALPHA});
+            window->visitNode(s);
+            s->setBlendFunc({gl::ONE, gl::ONE_MINUS_SRC_ALPHA});
+            window->setColorMask(true, true, true, true);
+            window->end();
+            // Painting that adds up over frames.
+            copy->begin();
+            s->setScale(0.5f + 0.2f * frame);
+            copy->visitNode(s);
+            s->setScale(1);
+            copy->end();
+        }
+        // The last frame draws the window into the copy: the window's drawing is made
+        // first, and this one is drawn at once.
+        copy->begin();
+        copy->visitNode(shown);
+        copy->end();
+        s->setPosition(0, 0);  // changed after the drawing: must not show in it
+        std::vector<uint32_t> pixels;
+        for (RenderTexture* t : {window, copy})
+            for (int y = 0; y < t->target().height(); y += 3)
+                for (int x = 0; x < t->target().width(); x += 3) pixels.push_back(t->pixelAt(x, y));
+        return pixels;
+    }
+};
+
+TEST_F(KeptDrawingTest, KeptDrawingGivesThePixelsOfDrawingAtOnce) {
+    const std::vector<uint32_t> atOnce = play(false);
+    const std::vector<uint32_t> kept = play(true);
+    ASSERT_EQ(atOnce.size(), kept.size());
+    EXPECT_TRUE(atOnce == kept);
+    // And something was drawn at all.
+    EXPECT_NE(std::count(atOnce.begin(), atOnce.end(), 0u), static_cast<long>(atOnce.size()));
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+#pragma once
+// A backend that draws nothing yet: it keeps the quads, clears and colour masks it is
+// asked for, each quad holding its texture, so that the same drawing can be made later
+// on a real backend, exactly as it would have been made now. Meshes, nested targets and
+// pictures sampled from other render targets cannot be kept this way: the recorder then
+// says so (kept() turns false) and the caller draws for real instead.
+#include <cstdint>
+#include <vector>
+
+#include "engine/base/RefPtr.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+
+namespace tw {
+
+class DrawingRecorder final : public Renderer {
+public:
+    struct Op {
+        enum class Kind : uint8_t { Quad, Mask, Clear } kind;
+        Quad quad;               // Kind::Quad
+        RefPtr<Texture> texture; // keeps quad.texture alive until played
+        bool mask[4];            // Kind::Mask
+        Color4F color;           // Kind::Clear
+    };
+
+    // Starts keeping ops anew into `ops` (appended to), which the caller owns.
+    void start(std::vector<Op>* ops);
+    bool kept() const { return kept_; }
+
+    void setViewport(const ViewFit&) override {}
+    void beginFrame() override {}
+    void endFrame() override {}
+    void drawQuad(const Quad& q) override;
+    void pushTarget(RenderTarget*) override { kept_ = false; }
+    void popTarget() override { kept_ = false; }
+    void clear(Color4F c) override;
+    void setColorMask(bool r, bool g, bool b, bool a) override;
+    void drawTriangles(const TriangleMesh&) override { kept_ = false; }
+
+private:
+    std::vector<Op>* ops_ = nullptr;
+    bool kept_ = true;
+};
+
+}  // namespace tw
