@@ -480,6 +480,28 @@ __attribute__((always_inline)) inline void fourTapRow(const uint32_t* top, const
 }
 
 #if defined(TW_X86)
+// Eight source pixels blended into `at`. `covers`: they are known to be opaque (a plain
+// store under "over"); eight clear or eight opaque pixels are told apart cheaply too.
+template <Op op>
+TW_AVX2 inline void put8(__m256i src, __m256i* at, bool covers) {
+    if (op == Op::Over && covers) return _mm256_storeu_si256(at, src);
+    if (op != Op::OutReverse && alphaIs(src, 0)) return;  // nothing to add
+    if (op == Op::Over && alphaIs(src, 255)) return _mm256_storeu_si256(at, src);
+    const __m256i even = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i dst = _mm256_loadu_si256(at);
+    __m256i out;
+    if constexpr (op == Op::Add) {
+        out = _mm256_adds_epu8(src, dst);
+    } else {
+        const __m256i ia = twice(_mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(src, 24)));
+        const __m256i kept = _mm256_or_si256(
+            mulRound8(_mm256_and_si256(dst, even), ia),
+            _mm256_slli_epi32(mulRound8(_mm256_and_si256(_mm256_srli_epi32(dst, 8), even), ia), 8));
+        out = op == Op::Over ? _mm256_adds_epu8(src, kept) : kept;
+    }
+    _mm256_storeu_si256(at, out);
+}
+
 TW_AVX2 inline __m256i loadOr(const uint32_t* p, __m256i fill) {
     return _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), fill);
 }
@@ -491,7 +513,7 @@ template <Op op, bool tinted, bool fourTaps>
 TW_AVX2 void stretchedRowAvx2(const uint32_t* top, const uint32_t* bottom, uint32_t fillBits, uint32_t wt,
                               uint32_t wb, uint32_t wl, uint32_t wr, uint32_t tint, bool covers, uint32_t* d,
                               int n) {
-    const __m256i even = _mm256_set1_epi32(0x00ff00ff), c255 = _mm256_set1_epi32(255);
+    const __m256i even = _mm256_set1_epi32(0x00ff00ff);
     const __m256i fill = _mm256_set1_epi32(int(fillBits));
     const __m256i wt16 = _mm256_set1_epi16(short(wt)), wb16 = _mm256_set1_epi16(short(wb));
     const __m256i wpair = _mm256_set1_epi32(int(wl | (wr << 16)));
@@ -515,28 +537,7 @@ TW_AVX2 void stretchedRowAvx2(const uint32_t* top, const uint32_t* bottom, uint3
         }
         if constexpr (tinted) pE = mulRound8(pE, tintE), pO = mulRound8(pO, tintO);
         const __m256i src = _mm256_or_si256(pE, _mm256_slli_epi32(pO, 8));
-        __m256i* at = reinterpret_cast<__m256i*>(d + i);
-        if (op == Op::Over && covers) {
-            _mm256_storeu_si256(at, src);
-            continue;
-        }
-        if (op != Op::OutReverse && alphaIs(src, 0)) continue;  // nothing to add
-        if (op == Op::Over && alphaIs(src, 255)) {
-            _mm256_storeu_si256(at, src);
-            continue;
-        }
-        const __m256i dst = _mm256_loadu_si256(at);
-        __m256i out;
-        if constexpr (op == Op::Add) {
-            out = _mm256_adds_epu8(src, dst);
-        } else {
-            const __m256i ia = twice(_mm256_sub_epi32(c255, _mm256_srli_epi32(pO, 16)));
-            const __m256i kept = _mm256_or_si256(
-                mulRound8(_mm256_and_si256(dst, even), ia),
-                _mm256_slli_epi32(mulRound8(_mm256_and_si256(_mm256_srli_epi32(dst, 8), even), ia), 8));
-            out = op == Op::Over ? _mm256_adds_epu8(src, kept) : kept;
-        }
-        _mm256_storeu_si256(at, out);
+        put8<op>(src, reinterpret_cast<__m256i*>(d + i), covers);
     }
     if (i < n) {
         if constexpr (fourTaps)
@@ -659,7 +660,7 @@ template <Op op, bool tinted>
 TW_AVX2 void mixedRowAvx2(const uint64_t* top, const uint64_t* bottom, uint32_t wt, uint32_t wb, uint32_t tint,
                           int coverFrom, int coverTo, uint32_t* d, int n) {
     const __m256i weights = _mm256_set1_epi32(int(wt | (wb << 16)));
-    const __m256i even = _mm256_set1_epi32(0x00ff00ff), c255 = _mm256_set1_epi32(255);
+    const __m256i even = _mm256_set1_epi32(0x00ff00ff);
     const __m256i tintE = _mm256_set1_epi32(int(tint & 0x00ff00ffu)),
                   tintO = _mm256_set1_epi32(int((tint >> 8) & 0x00ff00ffu));
     int i = 0;
@@ -673,28 +674,7 @@ TW_AVX2 void mixedRowAvx2(const uint64_t* top, const uint64_t* bottom, uint32_t 
             const __m256i pO = mulRound8(_mm256_and_si256(_mm256_srli_epi32(src, 8), even), tintO);
             src = _mm256_or_si256(pE, _mm256_slli_epi32(pO, 8));
         }
-        __m256i* at = reinterpret_cast<__m256i*>(d + i);
-        if (op == Op::Over && i >= coverFrom && i + 8 <= coverTo) {
-            _mm256_storeu_si256(at, src);
-            continue;
-        }
-        if (op != Op::OutReverse && alphaIs(src, 0)) continue;  // nothing to add
-        if (op == Op::Over && alphaIs(src, 255)) {
-            _mm256_storeu_si256(at, src);
-            continue;
-        }
-        const __m256i dst = _mm256_loadu_si256(at);
-        __m256i out;
-        if constexpr (op == Op::Add) {
-            out = _mm256_adds_epu8(src, dst);
-        } else {
-            const __m256i ia = twice(_mm256_sub_epi32(c255, _mm256_srli_epi32(src, 24)));
-            const __m256i kept = _mm256_or_si256(
-                mulRound8(_mm256_and_si256(dst, even), ia),
-                _mm256_slli_epi32(mulRound8(_mm256_and_si256(_mm256_srli_epi32(dst, 8), even), ia), 8));
-            out = op == Op::Over ? _mm256_adds_epu8(src, kept) : kept;
-        }
-        _mm256_storeu_si256(at, out);
+        put8<op>(src, reinterpret_cast<__m256i*>(d + i), i >= coverFrom && i + 8 <= coverTo);
     }
     for (; i < n; ++i) {
         uint32_t px = 0;

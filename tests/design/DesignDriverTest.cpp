@@ -12,25 +12,6 @@ namespace {
 
 class DesignDriverTest : public DriverTest {
 protected:
-    DriverRun playGame(const std::string& script) {
-        DriverRun run;
-        std::istringstream in(script);
-        std::ostringstream out, err;
-        {
-            std::unique_ptr<Application> app = createGameApplication();
-            run.code = runDriver(options_, *app, in, out, err);
-            Director::reset();
-        }
-        run.out = out.str();
-        run.err = err.str();
-        std::istringstream lines(run.out);
-        std::string line;
-        while (std::getline(lines, line)) {
-            json_error_t e;
-            if (json_t* j = json_loads(line.c_str(), 0, &e)) run.dumps.emplace_back(j);
-        }
-        return run;
-    }
     static std::vector<long long> ints(json_t* array) {
         std::vector<long long> v;
         for (size_t i = 0; i < json_array_size(array); ++i)

@@ -18,6 +18,7 @@
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Log.h"
 #include "engine/platform/HostBridge.h"
+#include "engine/render/Image.h"
 #include "host/Driver.h"
 #include "shell/GameApplication.h"
 #include "support/FreshWorld.h"
@@ -87,6 +88,21 @@ protected:
     }
     // Against the game itself.
     DriverRun playGame(const std::string& script) { return playDriver(script, options_, createGameApplication); }
+    // A script of the source tree, `mark` (if given) standing for this test's folder.
+    std::string sourceScript(const std::string& path, const std::string& mark = "") const {
+        std::string s = readFile(std::filesystem::path(TW_SOURCE_DIR) / path);
+        if (!mark.empty())
+            for (size_t at = s.find(mark); at != std::string::npos; at = s.find(mark, at))
+                s.replace(at, mark.size(), dir_.string());
+        return s;
+    }
+    // A screenshot the script wrote into this test's folder.
+    DecodedImage shot(const char* name) const {
+        DecodedImage image;
+        std::string error;
+        EXPECT_TRUE(decodePng(readFile(dir_ / name), image, error)) << name << ": " << error;
+        return image;
+    }
 
     std::filesystem::path dir_;
     HostOptions options_;

@@ -15,37 +15,7 @@ namespace {
 
 class Phase1DriverTest : public DriverTest {
 protected:
-    DriverRun playGame(const std::string& script) {
-        DriverRun run;
-        std::istringstream in(script);
-        std::ostringstream out, err;
-        {
-            std::unique_ptr<Application> app = createGameApplication();
-            run.code = runDriver(options_, *app, in, out, err);
-            Director::reset();
-        }
-        run.out = out.str();
-        run.err = err.str();
-        std::istringstream lines(run.out);
-        std::string line;
-        while (std::getline(lines, line)) {
-            json_error_t e;
-            if (json_t* j = json_loads(line.c_str(), 0, &e)) run.dumps.emplace_back(j);
-        }
-        return run;
-    }
-    std::string script() const {
-        std::string s = readFile(std::filesystem::path(TW_SOURCE_DIR) / "tests/scenes/scripts/phase1_play.txt");
-        const std::string mark = "PHASE1_DIR";
-        for (size_t at = s.find(mark); at != std::string::npos; at = s.find(mark, at)) s.replace(at, mark.size(), dir_.string());
-        return s;
-    }
-    DecodedImage shot(const char* name) const {
-        DecodedImage image;
-        std::string error;
-        EXPECT_TRUE(decodePng(readFile(dir_ / name), image, error)) << name << ": " << error;
-        return image;
-    }
+    std::string script() const { return sourceScript("tests/scenes/scripts/phase1_play.txt", "PHASE1_DIR"); }
 };
 
 std::vector<long long> ints(json_t* array) {

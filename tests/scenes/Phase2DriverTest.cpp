@@ -12,28 +12,7 @@ namespace {
 
 class Phase2DriverTest : public DriverTest {
 protected:
-    DriverRun playGame(const std::string& script) {
-        DriverRun run;
-        std::istringstream in(script);
-        std::ostringstream out, err;
-        {
-            std::unique_ptr<Application> app = createGameApplication();
-            run.code = runDriver(options_, *app, in, out, err);
-            Director::reset();
-        }
-        run.out = out.str();
-        run.err = err.str();
-        std::istringstream lines(run.out);
-        std::string line;
-        while (std::getline(lines, line)) {
-            json_error_t e;
-            if (json_t* j = json_loads(line.c_str(), 0, &e)) run.dumps.emplace_back(j);
-        }
-        return run;
-    }
-    static std::string script() {
-        return readFile(std::filesystem::path(TW_SOURCE_DIR) / "tests/scenes/scripts/phase2_zoom.txt");
-    }
+    std::string script() const { return sourceScript("tests/scenes/scripts/phase2_zoom.txt"); }
 };
 
 long long state(json_t* dump, const char* name) { return integer(field(dump, "state"), name); }

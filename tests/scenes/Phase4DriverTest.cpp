@@ -20,25 +20,6 @@ constexpr const char* kTopBar[6] = {"settings_button", "menu_button",  "sound_bu
 
 class Phase4DriverTest : public DriverTest {
 protected:
-    DriverRun playGame(const std::string& script) {
-        DriverRun run;
-        std::istringstream in(script);
-        std::ostringstream out, err;
-        {
-            std::unique_ptr<Application> app = createGameApplication();
-            run.code = runDriver(options_, *app, in, out, err);
-            Director::reset();
-        }
-        run.out = out.str();
-        run.err = err.str();
-        std::istringstream lines(run.out);
-        std::string line;
-        while (std::getline(lines, line)) {
-            json_error_t e;
-            if (json_t* j = json_loads(line.c_str(), 0, &e)) run.dumps.emplace_back(j);
-        }
-        return run;
-    }
 };
 
 // The effects a dump played, by file, with "stop" for each stop of every effect.
