@@ -36,7 +36,8 @@ const char* commandLineUsage() {
            "  --settings FILE     the stored-settings file\n"
            "  --analytics URL     analytics collection endpoint (default: none, nothing is sent)\n"
            "  --property-id ID    analytics property id\n"
-           "  --record FILE       (window) write what is played as a driver script that replays headless\n";
+           "  --record FILE       (window) write what is played as a driver script that replays headless\n"
+           "  --renderer KIND     software, gles (OpenGL ES 2) or auto (default: the GPU where there is one)\n";
 }
 
 CommandLineResult parseCommandLine(const std::vector<std::string>& args, HostOptions& options,
@@ -56,9 +57,9 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args, HostOpt
             value = a.substr(eq + 1);
             hasValue = true;
         }
-        static const char* const kWithValue[] = {"--script",   "--assets",   "--frame",     "--seed",
-                                                 "--language", "--settings", "--analytics", "--property-id",
-                                                 "--record"};
+        static const char* const kWithValue[] = {"--script",    "--assets",   "--frame",       "--seed",
+                                                 "--language",  "--settings", "--analytics",   "--property-id",
+                                                 "--record",    "--renderer"};
         bool known = false;
         for (const char* k : kWithValue) known = known || name == k;
         if (!known) {
@@ -98,6 +99,12 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args, HostOpt
             options.propertyId = value;
         } else if (name == "--record") {
             options.recordPath = value;
+        } else if (name == "--renderer") {
+            if (value != "software" && value != "gles" && value != "auto") {
+                error = "--renderer wants software, gles or auto, not '" + value + "'";
+                return CommandLineResult::Error;
+            }
+            options.renderer = value;
         }
     }
     if (options.headless && options.scriptPath.empty()) {

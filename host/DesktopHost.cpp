@@ -36,6 +36,7 @@
 #include "engine/platform/TaskQueue.h"
 #include "engine/render/PixmanRenderer.h"
 #include "engine/render/TextureCache.h"
+#include "host/RendererChoice.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "host/Driver.h"
@@ -278,7 +279,7 @@ const Node* squeezedLayer() {
 
 class DesktopWindow {
 public:
-    DesktopWindow(Application& app, PixmanRenderer& frame, Recorder* rec) : app_(app), frame_(frame), rec_(rec) {}
+    DesktopWindow(Application& app, Renderer& frame, Recorder* rec) : app_(app), frame_(frame), rec_(rec) {}
     ~DesktopWindow();
     bool open(Size frame, std::ostream& err);
     bool softwareGl() const;
@@ -300,7 +301,7 @@ private:
     void hostKey(SDL_Keycode key);
 
     Application& app_;
-    PixmanRenderer& frame_;
+    Renderer& frame_;
     Recorder* rec_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -357,14 +358,22 @@ bool DesktopWindow::open(Size frame, std::ostream& err) {
         err << "tumblewick: no window could be opened (" << SDL_GetError() << ")\n";
         return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    // The frame is already composited: a GL driver that rasterises on the processor
-    // would only add a second pass over every pixel. The plain copy is cheaper then.
-    if (renderer_ && softwareGl()) {
-        SDL_DestroyRenderer(renderer_);
-        renderer_ = nullptr;
-        // Nor may the window's own surface be put on screen through that driver.
+    // A frame drawn on the GPU through our own EGL context comes back to memory and is
+    // shown without GL: the window system's GL and ours must not share the thread.
+    if (!dynamic_cast<PixmanRenderer*>(&frame_)) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!renderer_) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        // The frame is already composited: a GL driver that rasterises on the processor
+        // would only add a second pass over every pixel. The plain copy is cheaper then.
+        if (renderer_ && softwareGl()) {
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+            // Nor may the window's own surface be put on screen through that driver.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
     }
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
@@ -567,8 +576,9 @@ void DesktopWindow::drawBanner() {
 
 void DesktopWindow::present() {
     WindowSide mark;
-    pixman_image_t* img = frame_.frameImage();
-    if (!img) return;
+    const RenderTarget* last = lastFrame(frame_);
+    if (!last) return;
+    pixman_image_t* img = last->image();
     int w = pixman_image_get_width(img), h = pixman_image_get_height(img);
     if (!texture_ || w != textureW_ || h != textureH_) {
         if (texture_) SDL_DestroyTexture(texture_);
@@ -704,8 +714,15 @@ int runDesktop(const HostOptions& options, Application& app, std::ostream& err) 
             if (!options.assetsDir.empty()) silent->setAssetRoot(options.assetsDir);
             AudioPlayer::setInstance(std::move(silent));
         }
-        auto frame = std::make_unique<PixmanRenderer>();
-        PixmanRenderer& frameRef = *frame;
+        std::string rendererError;
+        auto frame = makeHostRenderer(options.renderer, rendererError);
+        if (!frame) {
+            err << "tumblewick: " << rendererError << '\n';
+            AudioPlayer::setInstance(nullptr);
+            SDL_Quit();
+            return 2;
+        }
+        Renderer& frameRef = *frame;
         Director::instance().setRenderer(std::move(frame));
         Director::instance().setSkipsUnchangedFrames(true);
 

@@ -27,6 +27,7 @@
 #include "engine/platform/HostBridge.h"
 #include "engine/platform/TaskQueue.h"
 #include "engine/render/PixmanRenderer.h"
+#include "host/RendererChoice.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -407,7 +408,15 @@ int runDriver(const HostOptions& options, Application& app, std::istream& script
     auto audio = std::make_unique<RecordingAudioPlayer>();
     if (!options.assetsDir.empty()) audio->setAssetRoot(options.assetsDir);
     AudioPlayer::setInstance(std::move(audio));
-    Director::instance().setRenderer(std::make_unique<PixmanRenderer>());
+    std::string rendererError;
+    auto renderer = makeHostRenderer(options.renderer, rendererError);
+    if (!renderer) {
+        err << "tumblewick: " << rendererError << '\n';
+        removeLogSink(sink);
+        events.setEnabled(wasEnabled);
+        return 2;
+    }
+    Director::instance().setRenderer(std::move(renderer));
     // Nobody watches a headless run between its screenshots, which draw for themselves;
     // what the game draws into render textures is made when a screenshot shows it.
     Director::instance().setDrawsEveryFrame(false);

@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpixman-1-dev libpng-dev zlib1g-dev libpugixml-dev libjansson-dev libexpat1-dev
   libcurl4-openssl-dev
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libsdl2-dev libsdl2-mixer-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libcairo2-dev fonts-dejavu-core

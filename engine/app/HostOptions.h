@@ -32,6 +32,8 @@ struct HostOptions {
     // The desktop window writes what the player does there as a driver script to this
     // file (empty: no recording).
     std::string recordPath;
+    // The drawing backend: "software", "gles" or "auto" (the GPU where there is one).
+    std::string renderer = "auto";
 };
 
 // The options of this process (defaults until the host sets them).

@@ -1,12 +1,21 @@
 #include "engine/render/RenderTarget.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace tw {
+namespace {
+std::atomic<uint64_t> versions{0};
+std::atomic<RenderTarget::GoneHook> goneHook{nullptr};
+}  // namespace
+
+void RenderTarget::markChanged() { version_ = ++versions; }
+void RenderTarget::setGoneHook(GoneHook hook) { goneHook = hook; }
 
 RenderTarget::RenderTarget(int w, int h, float scale, Vec2 offset) : scale_(scale), offset_(offset) { resize(w, h); }
 
 RenderTarget::~RenderTarget() {
+    if (GoneHook hook = goneHook.load()) hook(this);
     if (image_) pixman_image_unref(image_);
 }
 
@@ -18,6 +27,7 @@ void RenderTarget::resize(int w, int h) {
     image_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, w * 4);
     width_ = w;
     height_ = h;
+    markChanged();
 }
 
 }  // namespace tw

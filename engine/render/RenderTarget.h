@@ -37,6 +37,15 @@ public:
     // Replaces the pixels with a cleared image of a new size.
     void resize(int widthPixels, int heightPixels);
 
+    // Changes whenever the pixels here are written other than through a renderer (and
+    // at every resize), never repeating across targets: a GPU backend that keeps a copy
+    // of them knows when to take them up again.
+    uint64_t version() const { return version_; }
+    void markChanged();
+    // Called as any target goes, so a GPU backend can let its copy go too.
+    using GoneHook = void (*)(const RenderTarget*);
+    static void setGoneHook(GoneHook hook);
+
     // Counts the moments the pixels of some image other than the frame may have
     // changed (a drawing into it began, it was cleared): a frame that asks for the same
     // drawing as the last one still looks different when this moved meanwhile.
@@ -48,6 +57,7 @@ private:
     int width_ = 0, height_ = 0;
     float scale_ = 1;
     Vec2 offset_;
+    uint64_t version_ = 0;
     static inline uint64_t offscreenWrites_ = 0;
 };
 

@@ -152,6 +152,12 @@ void RenderTexture::clear(float r, float g, float b, float a) {
         return;
     }
     if (!kept_.empty()) settle();
+    // While it is being drawn into, the renderer holds its pixels (a GPU one keeps them
+    // on the GPU until the drawing ends).
+    if (drawing_ && Stage::exists() && Stage::instance().hasRenderer()) {
+        Stage::instance().renderer().clear({r, g, b, a});
+        return;
+    }
     fill({r, g, b, a});
 }
 
@@ -163,6 +169,7 @@ void RenderTexture::fill(Color4F c) const {
     pixman_color_t color{pm(byte(r)), pm(byte(g)), pm(byte(b)), static_cast<uint16_t>(A * 257)};
     pixman_box32_t box{0, 0, target_->width(), target_->height()};
     pixman_image_fill_boxes(PIXMAN_OP_SRC, target_->image(), &color, 1, &box);
+    target_->markChanged();
 }
 
 void RenderTexture::settle() const {
@@ -178,7 +185,8 @@ void RenderTexture::settle() const {
             switch (op.kind) {
                 case DrawingRecorder::Op::Kind::Quad: r.drawQuad(op.quad); break;
                 case DrawingRecorder::Op::Kind::Mask: r.setColorMask(op.mask[0], op.mask[1], op.mask[2], op.mask[3]); break;
-                case DrawingRecorder::Op::Kind::Clear: fill(op.color); break;
+                // Through the renderer, which holds the pixels while the target is pushed.
+                case DrawingRecorder::Op::Kind::Clear: r.clear(op.color); break;
             }
         }
         r.setColorMask(true, true, true, true);

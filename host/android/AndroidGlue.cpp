@@ -31,6 +31,13 @@
 #include "engine/platform/jni/JniSupport.h"
 #include "engine/render/PixmanRenderer.h"
 #include "host/Dump.h"
+#if TW_HAVE_GLES
+#include <GLES2/gl2.h>
+
+#include "engine/render/gles/FramePresenter.h"
+#include "engine/render/gles/GlProgram.h"
+#include "engine/render/gles/GlesRenderer.h"
+#endif
 
 namespace {
 
@@ -52,6 +59,11 @@ struct GlueState {
     double fixedFrameTime = 0;
     std::chrono::steady_clock::time_point lastFrame;
     bool haveLastFrame = false;
+    // The host's surface, as nativeInit last gave it.
+    int surfaceWidth = 0, surfaceHeight = 0;
+#if TW_HAVE_GLES
+    std::unique_ptr<tw::FramePresenter> presenter;
+#endif
 };
 
 GlueState& glue() {
@@ -73,7 +85,20 @@ void setUpServices() {
         if (!g.assetsDir.empty()) silent->setAssetRoot(g.assetsDir);
         tw::AudioPlayer::setInstance(std::move(silent));
     }
+    // The host's GL context is current here (the renderer's thread, in its surface
+    // callback): the GPU draws. Without one (a host that gives none) frames are drawn in
+    // software and shown nowhere.
+#if TW_HAVE_GLES
+    g.presenter = std::make_unique<tw::FramePresenter>();
+    if (tw::gles::currentContext()) {
+        tw::Director::instance().setRenderer(std::make_unique<tw::GlesRenderer>());
+    } else {
+        tw::logInfo("Renderer: no GL context from the host; frames are drawn in software, shown once there is one");
+        tw::Director::instance().setRenderer(std::make_unique<tw::PixmanRenderer>());
+    }
+#else
     tw::Director::instance().setRenderer(std::make_unique<tw::PixmanRenderer>());
+#endif
     // The engine's Java helper shows the box as a dialog; it never blocks the frame loop.
     tw::MessageBox::setPresenter([](const std::string& text, const std::string& title) {
         tw::Jni::callStaticVoid(kHelperClass, "showDialog", "(Ljava/lang/String;Ljava/lang/String;)V", title, text);
@@ -158,6 +183,9 @@ JNIEXPORT jstring JNICALL Java_org_twengine_lib_TwHelper_nativeDump(JNIEnv* env,
 // Ends the scenes and the services while the process still has them all.
 JNIEXPORT void JNICALL Java_org_twengine_lib_TwHelper_nativeShutdown(JNIEnv*, jclass) {
     tw::Director::reset();
+#if TW_HAVE_GLES
+    glue().presenter.reset();
+#endif
     tw::AudioPlayer::setInstance(nullptr);
     tw::MessageBox::setPresenter(nullptr);
     glue().servicesReady = false;
@@ -172,6 +200,10 @@ JNIEXPORT void JNICALL Java_org_twengine_lib_TwRenderer_nativeInit(JNIEnv*, jcla
         return;
     }
     setUpServices();
+    // A new surface may come with a new context (the old one lost): the renderer and the
+    // presenter notice at their next frame and make their GL objects again.
+    glue().surfaceWidth = width;
+    glue().surfaceHeight = height;
     rendererInit(width, height);
     // What the launch made autoreleased goes now, as after any frame.
     tw::AutoreleasePool::instance().drain();
@@ -187,8 +219,18 @@ JNIEXPORT void JNICALL Java_org_twengine_lib_TwRenderer_nativeRender(JNIEnv*, jc
     else if (g.haveLastFrame) dt = std::clamp(std::chrono::duration<double>(now - g.lastFrame).count(), 0.0, kMaxFrameTime);
     g.lastFrame = now;
     g.haveLastFrame = true;
+#if TW_HAVE_GLES
+    // The surface the host has bound for this frame; the renderer draws elsewhere.
+    GLint surface = 0;
+    if (g.presenter && tw::gles::currentContext()) glGetIntegerv(GL_FRAMEBUFFER_BINDING, &surface);
+#endif
     tw::Director::instance().mainLoop(dt);
     ++g.frames;
+#if TW_HAVE_GLES
+    if (g.presenter && tw::gles::currentContext() && tw::Director::instance().renderer())
+        g.presenter->present(*tw::Director::instance().renderer(), static_cast<unsigned>(surface), g.surfaceWidth,
+                             g.surfaceHeight);
+#endif
 }
 
 JNIEXPORT void JNICALL Java_org_twengine_lib_TwRenderer_nativeTouchesBegin(JNIEnv*, jclass, jint id, jfloat x,
