@@ -102,11 +102,7 @@ void PixmanRenderer::setViewport(const ViewFit& fit) {
 }
 
 void PixmanRenderer::syncScreen() {
-    if (!hasFit_) return;
-    const int w = static_cast<int>(std::lround(fit_.frame.width));
-    const int h = static_cast<int>(std::lround(fit_.frame.height));
-    if (w != screen_.width() || h != screen_.height()) screen_.resize(w, h);
-    screen_.setMapping(fit_.scale, fit_.offset);
+    if (hasFit_) screen_.follow(fit_);
 }
 
 void PixmanRenderer::beginFrame() {

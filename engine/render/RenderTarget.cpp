@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 namespace tw {
 namespace {
@@ -28,6 +29,13 @@ void RenderTarget::resize(int w, int h) {
     width_ = w;
     height_ = h;
     markChanged();
+}
+
+void RenderTarget::follow(const ViewFit& fit) {
+    const int w = static_cast<int>(std::lround(fit.frame.width));
+    const int h = static_cast<int>(std::lround(fit.frame.height));
+    if (w != width() || h != height()) resize(w, h);
+    setMapping(fit.scale, fit.offset);
 }
 
 }  // namespace tw

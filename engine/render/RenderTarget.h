@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/base/Geometry.h"
+#include "engine/base/ViewFit.h"
 
 namespace tw {
 
@@ -36,6 +37,9 @@ public:
     }
     // Replaces the pixels with a cleared image of a new size.
     void resize(int widthPixels, int heightPixels);
+    // The frame as a view fit has it: sized to its pixels (kept when they are the same),
+    // mapped by its scale and offset.
+    void follow(const ViewFit& fit);
 
     // Changes whenever the pixels here are written other than through a renderer (and
     // at every resize), never repeating across targets: a GPU backend that keeps a copy

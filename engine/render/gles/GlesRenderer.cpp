@@ -266,11 +266,7 @@ void GlesRenderer::setViewport(const ViewFit& fit) {
 }
 
 void GlesRenderer::syncScreen() {
-    if (!hasFit_) return;
-    const int w = static_cast<int>(std::lround(fit_.frame.width));
-    const int h = static_cast<int>(std::lround(fit_.frame.height));
-    if (w != screen_.width() || h != screen_.height()) screen_.resize(w, h);
-    screen_.setMapping(fit_.scale, fit_.offset);
+    if (hasFit_) screen_.follow(fit_);
 }
 
 void GlesRenderer::beginFrame() {
