@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "BenchPictures.h"
 #include "engine/app/Director.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
@@ -24,37 +25,15 @@
 namespace {
 
 using namespace tw;
+using bench::argb;
+using bench::backdrop;
+using bench::blob;
+using bench::foreground;
+using bench::picture;
 
 constexpr int kFrameW = 640, kFrameH = 960;
 constexpr float kDesignX = 320.0f / 768, kDesignY = 480.0f / 1024;
 
-uint32_t argb(unsigned a, unsigned r, unsigned g, unsigned b) { return (a << 24) | (r << 16) | (g << 8) | b; }
-
-DecodedImage picture(int w, int h, uint32_t (*pixel)(int, int, int, int)) {
-    DecodedImage img;
-    img.width = w;
-    img.height = h;
-    img.pixels.resize(size_t(w) * h);
-    img.opaque = true;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            img.pixels[size_t(y) * w + x] = pixel(x, y, w, h);
-            if ((img.pixels[size_t(y) * w + x] >> 24) != 255) img.opaque = false;
-        }
-    return img;
-}
-
-uint32_t backdrop(int x, int y, int w, int h) { return argb(255, x * 255 / w, y * 255 / h, 120); }
-// A foreground band: opaque at the bottom, fading out towards the middle.
-uint32_t foreground(int x, int y, int w, int h) {
-    const int a = std::clamp((y - h / 3) * 255 / (h / 3), 0, 255);
-    return argb(a, a * 3 / 4, a / 2, a * ((x / 32) % 2) / 3);
-}
-uint32_t blob(int x, int y, int w, int h) {
-    const double r = std::hypot(x + 0.5 - w / 2.0, y + 0.5 - h / 2.0) / (w / 2.0);
-    const unsigned a = r >= 1 ? 0 : r < 0.8 ? 255 : unsigned((1 - r) / 0.2 * 255);
-    return argb(a, a, a * (x % 7) / 7, a / 3);
-}
 
 // Everything a heavy frame draws, as the engine sees it and as the floor sees it.
 struct HeavyScene {
