@@ -82,6 +82,8 @@ std::optional<Size> parseSize(std::string_view s);
 std::optional<Rect> parseRect(std::string_view s);
 // Base64 (whitespace ignored); nullopt on a character outside the alphabet.
 std::optional<std::string> decodeBase64(std::string_view s);
+// Base64 of any bytes, padded, on one line.
+std::string encodeBase64(std::string_view bytes);
 }  // namespace plist
 
 }  // namespace tw

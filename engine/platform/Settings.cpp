@@ -105,22 +105,6 @@ bool standsAsText(const std::string& s, bool inAttribute) {
     return true;
 }
 
-std::string base64(const std::string& in) {
-    static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((in.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < in.size(); i += 3) {
-        uint32_t n = uint32_t(uint8_t(in[i])) << 16;
-        if (i + 1 < in.size()) n |= uint32_t(uint8_t(in[i + 1])) << 8;
-        if (i + 2 < in.size()) n |= uint8_t(in[i + 2]);
-        out += k[(n >> 18) & 63];
-        out += k[(n >> 12) & 63];
-        out += i + 1 < in.size() ? k[(n >> 6) & 63] : '=';
-        out += i + 2 < in.size() ? k[n & 63] : '=';
-    }
-    return out;
-}
-
 bool parseEntry(const pugi::xml_node& node, std::string& key, SettingValue& value, std::string& why) {
     key = node.attribute("key").as_string();
     std::string type = node.attribute("type").as_string();
@@ -331,7 +315,7 @@ bool Settings::flush() {
         if (standsAsText(key, true))
             node.append_attribute("key") = key.c_str();
         else
-            node.append_attribute("key-base64") = base64(key).c_str();
+            node.append_attribute("key-base64") = plist::encodeBase64(key).c_str();
         std::visit(
             [&](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
@@ -348,7 +332,7 @@ bool Settings::flush() {
                     node.append_attribute("type") = "string";
                     if (!standsAsText(v, false)) {
                         node.append_attribute("encoding") = "base64";
-                        node.append_child(pugi::node_pcdata).set_value(base64(v).c_str());
+                        node.append_child(pugi::node_pcdata).set_value(plist::encodeBase64(v).c_str());
                     } else if (!v.empty()) {
                         node.append_child(pugi::node_pcdata).set_value(v.c_str());
                     }

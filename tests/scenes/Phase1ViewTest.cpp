@@ -21,14 +21,7 @@ namespace {
 
 using tw::TouchPhase;
 
-constexpr float kEps = 1e-3f;
 
-#define EXPECT_AT(NODE, PX, PY)                           \
-    do {                                                  \
-        const tw::Vec2 want_ = at(PX, PY);                \
-        EXPECT_NEAR((NODE)->position().x, want_.x, kEps); \
-        EXPECT_NEAR((NODE)->position().y, want_.y, kEps); \
-    } while (0)
 
 bool evFlag(const tw::Event& e, const char* name) {
     const tw::EventValue* v = e.field(name);

@@ -19,16 +19,9 @@ namespace {
 
 using tw::TouchPhase;
 
-constexpr float kEps = 1e-3f;
 constexpr float kSx = 320.0f / 768, kSy = 480.0f / 1024;
 constexpr float kMean = (kSx + kSy) / 2;
 
-#define EXPECT_AT(NODE, PX, PY)                           \
-    do {                                                  \
-        const tw::Vec2 want_ = at(PX, PY);                \
-        EXPECT_NEAR((NODE)->position().x, want_.x, kEps); \
-        EXPECT_NEAR((NODE)->position().y, want_.y, kEps); \
-    } while (0)
 
 int zOf(tw::Node* n) { return n->zOrder(); }
 // What the zoom view hides and the end of the phase shows again.

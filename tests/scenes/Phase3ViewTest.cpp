@@ -20,14 +20,7 @@ namespace {
 
 using tw::TouchPhase;
 
-constexpr float kEps = 1e-3f;
 
-#define EXPECT_AT(NODE, PX, PY)                           \
-    do {                                                  \
-        const tw::Vec2 want_ = at(PX, PY);                \
-        EXPECT_NEAR((NODE)->position().x, want_.x, kEps); \
-        EXPECT_NEAR((NODE)->position().y, want_.y, kEps); \
-    } while (0)
 
 float designX() { return 320.0f / 768; }
 float designY() { return 480.0f / 1024; }

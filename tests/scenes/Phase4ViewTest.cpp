@@ -15,14 +15,7 @@
 namespace scenes::test {
 namespace {
 
-constexpr float kEps = 1e-3f;
 
-#define EXPECT_AT(NODE, PX, PY)                           \
-    do {                                                  \
-        const tw::Vec2 want_ = at(PX, PY);                \
-        EXPECT_NEAR((NODE)->position().x, want_.x, kEps); \
-        EXPECT_NEAR((NODE)->position().y, want_.y, kEps); \
-    } while (0)
 
 constexpr tw::Vec2 kCells[9] = {{150, 800}, {400, 800}, {650, 800}, {150, 590}, {400, 590},
                                 {650, 590}, {150, 380}, {400, 380}, {650, 380}};

@@ -27,6 +27,17 @@
 
 namespace scenes::test {
 
+// Positions are compared to a thousandth of a window point.
+constexpr float kEps = 1e-3f;
+
+// NODE stands at layout point (PX, PY) (768 x 1024, origin bottom left), in window points.
+#define EXPECT_AT(NODE, PX, PY)                           \
+    do {                                                  \
+        const tw::Vec2 want_ = at(PX, PY);                \
+        EXPECT_NEAR((NODE)->position().x, want_.x, kEps); \
+        EXPECT_NEAR((NODE)->position().y, want_.y, kEps); \
+    } while (0)
+
 class SceneTest : public tw::test::EngineTest {
 protected:
     // The fresh world has no Java VM (every host call is skipped) and no analytics

@@ -14,21 +14,6 @@
 namespace tw::test {
 namespace {
 
-std::string base64(const std::string& in) {
-    static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < in.size(); i += 3) {
-        uint32_t n = uint32_t(uint8_t(in[i])) << 16;
-        if (i + 1 < in.size()) n |= uint32_t(uint8_t(in[i + 1])) << 8;
-        if (i + 2 < in.size()) n |= uint8_t(in[i + 2]);
-        out += k[(n >> 18) & 63];
-        out += k[(n >> 12) & 63];
-        out += i + 1 < in.size() ? k[(n >> 6) & 63] : '=';
-        out += i + 2 < in.size() ? k[n & 63] : '=';
-    }
-    return out;
-}
-
 std::string gzipped(const std::string& in) {
     z_stream z{};
     deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
@@ -242,9 +227,9 @@ TEST_F(ParticleSystemTest, EmbeddedTexturesAndTheirFallbacks) {
              uLong(pngBytes_.size()));
     zlibbed.resize(zlen);
     const Case cases[] = {
-        {"gzip", base64(gzipped(pngBytes_)), "embedded-a.png", false, false},
-        {"zlib", base64(zlibbed), "embedded-b.png", false, false},
-        {"garbage falls back to the file", base64("not a picture at all"), "spark.png", false, true},
+        {"gzip", plist::encodeBase64(gzipped(pngBytes_)), "embedded-a.png", false, false},
+        {"zlib", plist::encodeBase64(zlibbed), "embedded-b.png", false, false},
+        {"garbage falls back to the file", plist::encodeBase64("not a picture at all"), "spark.png", false, true},
         {"garbage, no file: placeholder", "@@@@", "nowhere.png", true, true},
     };
     for (const Case& c : cases) {
