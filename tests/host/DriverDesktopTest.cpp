@@ -20,6 +20,21 @@ namespace {
 
 void push(SDL_Event e) { SDL_PushEvent(&e); }
 
+// The window closing, as the window system says it.
+void pushQuit() {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+}
+
+// `options` for the window, on SDL's dummy drivers (no display, no sound device).
+HostOptions inWindow(HostOptions options) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    options.headless = false;
+    return options;
+}
+
 SDL_Event mouse(Uint32 type, int x, int y) {
     SDL_Event e{};
     e.type = type;
@@ -73,20 +88,15 @@ public:
         push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
         push(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
         push(key(SDLK_BACKSPACE));
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        push(quit);
+        pushQuit();
         return true;
     }
 };
 
 TEST_F(DriverTest, DesktopWindowTurnsMouseKeysAndFocusIntoTouchesBackKeyAndBackground) {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     LogCapture log;
     std::ostringstream err;
-    HostOptions o = options_;
-    o.headless = false;
+    HostOptions o = inWindow(options_);
     int code;
     {
         ScriptedDesktopApp app;
@@ -123,11 +133,8 @@ TEST_F(DriverTest, DesktopWindowTurnsMouseKeysAndFocusIntoTouchesBackKeyAndBackg
 // wrote, played by the driver, prints exactly the dumps the window took (F9 and at the
 // close), whatever frames the events happened to land on.
 TEST_F(DriverTest, ARecordedWindowSessionReplaysHeadlessToTheSameDumps) {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     const std::string record = (dir_ / "session.script").string();
-    HostOptions o = options_;
-    o.headless = false;
+    HostOptions o = inWindow(options_);
     o.seed = 7;
     o.recordPath = record;
     o.settingsFile = (dir_ / "window-settings.xml").string();
@@ -169,9 +176,7 @@ TEST_F(DriverTest, ARecordedWindowSessionReplaysHeadlessToTheSameDumps) {
             pause();
             push(keyUp(SDLK_ESCAPE));
             pause();
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            push(quit);
+            pushQuit();
         };
         code = runDesktop(o, app, err);
         if (app.player.joinable()) app.player.join();
@@ -199,11 +204,8 @@ TEST_F(DriverTest, ARecordedWindowSessionReplaysHeadlessToTheSameDumps) {
 // title's sound button, a squeeze for a banner; its sounds, settings and random draws
 // come back the same headless.
 TEST_F(DriverTest, ARecordedSessionOfTheGameReplaysHeadlessToTheSameDumps) {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     const std::string record = (dir_ / "game.script").string();
-    HostOptions o = options_;
-    o.headless = false;
+    HostOptions o = inWindow(options_);
     o.seed = 11;
     o.assetsDir = TW_ASSET_DIR;
     o.recordPath = record;
@@ -226,9 +228,7 @@ TEST_F(DriverTest, ARecordedSessionOfTheGameReplaysHeadlessToTheSameDumps) {
                 tap(500, 519);  // the title's sound button
                 push(key(SDLK_F5));
                 wait(700);
-                SDL_Event quit{};
-                quit.type = SDL_QUIT;
-                push(quit);
+                pushQuit();
             });
             return true;
         }
@@ -273,12 +273,9 @@ public:
 };
 
 TEST_F(DriverTest, DesktopWindowClosesOnTheBackKeyOfARootScreen) {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     LogCapture log;
     std::ostringstream err;
-    HostOptions o = options_;
-    o.headless = false;
+    HostOptions o = inWindow(options_);
     int code;
     {
         BackOnSplashApp app;
@@ -308,20 +305,15 @@ public:
         push(mouse(SDL_MOUSEBUTTONDOWN, 320, 480));
         push(wheel(1));
         push(mouse(SDL_MOUSEBUTTONUP, 320, 480));
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        push(quit);
+        pushQuit();
         return true;
     }
 };
 
 TEST_F(DriverTest, DesktopMouseWheelPinchesWithTwoFingersTheFirstHeldStill) {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     LogCapture log;
     std::ostringstream err;
-    HostOptions o = options_;
-    o.headless = false;
+    HostOptions o = inWindow(options_);
     int code;
     {
         WheelDesktopApp app;
