@@ -197,7 +197,7 @@ Phase2Frame openPhase2(std::unique_ptr<Renderer> renderer) {
     resetGameGlobals();
     Director& director = Director::instance();
     director.setFrameSize({kFrameW, kFrameH});
-    director.setDesignResolution({320, 480}, ResolutionPolicy::NoBorder);
+    director.setDesignResolution({320, 480}, ResolutionPolicy::ShowAll);
     director.setRenderer(std::move(renderer));
     director.runWithScene(Phase2_View::scene());
     director.mainLoop(1.0 / 60);

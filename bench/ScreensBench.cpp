@@ -48,7 +48,7 @@ void gameWorld() {
     resetGameGlobals();
     auto& d = Director::instance();
     d.setFrameSize({640, 960});
-    d.setDesignResolution({320, 480}, ResolutionPolicy::NoBorder);
+    d.setDesignResolution({320, 480}, ResolutionPolicy::ShowAll);
     d.setRenderer(std::make_unique<PixmanRenderer>());
     RowBands::instance().setHelpers(0);
 }

@@ -27,7 +27,7 @@ bool GameApplication::applicationDidFinishLaunching() {
 
     auto& director = tw::Director::instance();
     director.setProjection2D();
-    director.setDesignResolution({320, 480}, tw::ResolutionPolicy::NoBorder);
+    director.setDesignResolution({320, 480}, tw::ResolutionPolicy::ShowAll);
     director.setAnimationInterval(1.0 / 60);
 
     tw::Scene* splash = SplashActivity::scene();

@@ -17,7 +17,8 @@ class KeypadDispatcher;
 class Renderer;
 class FrameFingerprint;
 
-enum class ResolutionPolicy { NoBorder };
+// The whole window on the frame at the largest uniform scale, centred; margins beside it.
+enum class ResolutionPolicy { ShowAll };
 
 class Director {
 public:
@@ -35,10 +36,12 @@ public:
     // The window in points (the design resolution).
     Size winSize() const { return fit_.window; }
     // Frame pixels per window point, and where the window's origin sits in the frame
-    // (negative when the no-border fit crops that axis).
+    // (positive on the axis where margins show).
     float contentScale() const { return fit_.scale; }
     Vec2 viewOffset() const { return fit_.offset; }
     const ViewFit& viewFit() const { return fit_; }
+    // The window points the frame shows (the window and its margins).
+    Rect visibleRect() const { return fit_.visible(); }
     // A point in the view (pixels, origin top-left, y down) to window points (y up).
     Vec2 convertToGL(Vec2 viewPixels) const;
     Vec2 convertToUI(Vec2 glPoint) const;

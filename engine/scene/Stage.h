@@ -36,6 +36,9 @@ public:
     // The window in points, and frame pixels per point.
     Size winSize() const { return fit_.window; }
     float contentScale() const { return fit_.scale; }
+    const ViewFit& viewFit() const { return fit_; }
+    // The window points the frame shows: the window and any margins beside it.
+    Rect visibleRect() const { return fit_.visible(); }
 
     // Never null: the null backend until a real one is installed.
     Renderer& renderer() const { return *renderer_; }

@@ -139,7 +139,7 @@ bool DriverTestApp::applicationDidFinishLaunching() {
     hooks.setSurfaceCreated([](int w, int h) { logInfo("DriverTest surface %dx%d", w, h); });
 
     auto& director = Director::instance();
-    director.setDesignResolution({320, 480}, ResolutionPolicy::NoBorder);
+    director.setDesignResolution({320, 480}, ResolutionPolicy::ShowAll);
     director.setAnimationInterval(1.0 / 60);
     AudioPlayer::instance().playMusic("theme.mp3", true);
     director.runWithScene(DriverTestLayer::scene());

@@ -84,7 +84,7 @@ Scene* homeScene() {
 class RoomsApp : public Application {
 public:
     bool applicationDidFinishLaunching() override {
-        Director::instance().setDesignResolution({320, 480}, ResolutionPolicy::NoBorder);
+        Director::instance().setDesignResolution({320, 480}, ResolutionPolicy::ShowAll);
         Director::instance().runWithScene(homeScene());
         return true;
     }

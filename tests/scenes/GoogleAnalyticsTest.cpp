@@ -16,7 +16,7 @@ class AnalyticsTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        tw::Director::instance().setDesignResolution({320, 480}, tw::ResolutionPolicy::NoBorder);
+        tw::Director::instance().setDesignResolution({320, 480}, tw::ResolutionPolicy::ShowAll);
         tw::Director::instance().runWithScene(tw::Scene::create());
         tw::AutoreleasePool::instance().drain();
     }

@@ -245,16 +245,20 @@ struct FitCase {
     Vec2 expected;  // window points, bottom-left origin
 };
 
-TEST_F(TouchDispatcherTest, ViewPixelsBecomeWindowPointsThroughTheNoBorderFit) {
+TEST_F(TouchDispatcherTest, ViewPixelsBecomeWindowPointsThroughTheShowAllFit) {
     const FitCase cases[] = {
         {"640x960 is exactly twice the window", {640, 960}, {0, 0}, {0, 480}},
         {"640x960 far corner", {640, 960}, {640, 960}, {320, 0}},
         {"640x960 middle", {640, 960}, {320, 480}, {160, 240}},
-        // scale 4, the window is 1280 wide: 100 pixels cropped at each side
-        {"16:9 left edge is cropped", {1080, 1920}, {0, 0}, {25, 480}},
+        // scale 3.375, the window is 1620 high: 150 pixels of margin top and bottom
+        {"16:9 frame corner lies in the top margin", {1080, 1920}, {0, 0}, {0, 480 + 150 / 3.375f}},
+        {"16:9 window's top edge", {1080, 1920}, {0, 150}, {0, 480}},
         {"16:9 middle", {1080, 1920}, {540, 960}, {160, 240}},
-        // scale 4.8, the window is 2304 high: 128 pixels cropped top and bottom
-        {"4:3 top edge is cropped", {1536, 2048}, {0, 0}, {0, 480 - 128 / 4.8f}},
+        // 20:9: 390 pixels of margin top and bottom
+        {"20:9 window's bottom edge", {1080, 2400}, {1080, 2010}, {320, 0}},
+        {"20:9 middle", {1080, 2400}, {540, 1200}, {160, 240}},
+        // scale 4.2667, the window is 1365.3 wide: 85.3 pixels of margin at each side
+        {"4:3 frame corner lies in the left margin", {1536, 2048}, {0, 0}, {-20, 480}},
         {"4:3 middle", {1536, 2048}, {768, 1024}, {160, 240}},
     };
     Touch* seen = nullptr;
