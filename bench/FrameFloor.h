@@ -58,6 +58,7 @@ public:
     std::vector<Op> ops;
 
 private:
+    void windowClipChanged() override { inner_->setWindowClip(windowClip()); }
     std::unique_ptr<tw::PixmanRenderer> inner_;
 };
 

@@ -144,7 +144,9 @@ void Director::drawScene() {
     Renderer& r = stage.renderer();
     if (skipsUnchanged_) {
         fingerprint_->start(frameSize(), contentScale(), viewOffset());
+        fingerprint_->setWindowClip(true);
         if (running_) running_->visit(*fingerprint_, AffineTransform::identity());
+        fingerprint_->setWindowClip(false);
         const uint64_t now = fingerprint_->value();
         const bool same = haveFingerprint_ && now == lastFingerprint_ &&
                           RenderTarget::offscreenWrites() == writesAfterDraw_;
@@ -153,7 +155,9 @@ void Director::drawScene() {
         if (same) return;
     }
     r.beginFrame();
+    r.setWindowClip(true);
     if (running_) running_->visit(r, AffineTransform::identity());
+    r.setWindowClip(false);
     r.endFrame();
     ++composited_;
     writesAfterDraw_ = RenderTarget::offscreenWrites();

@@ -2,6 +2,7 @@
 
 #include "engine/app/Director.h"
 #include "engine/input/TouchDispatcher.h"
+#include "engine/render/Renderer.h"
 
 namespace tw {
 
@@ -82,6 +83,7 @@ void TransitionScene::cleanup() {
 
 void TransitionScene::visit(Renderer& r, const AffineTransform& parentToWorld) {
     if (!visible_) return;
+    MarginsOpen margins(r, reachesMargins_);
     drawTransition(r, parentToWorld, progress());
 }
 

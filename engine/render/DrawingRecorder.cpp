@@ -2,9 +2,15 @@
 
 namespace tw {
 
-void DrawingRecorder::start(std::vector<Op>* ops) {
+void DrawingRecorder::start(std::vector<Op>* ops, bool windowClip) {
     ops_ = ops;
     kept_ = true;
+    resetWindowClip(windowClip);
+}
+
+void DrawingRecorder::windowClipChanged() {
+    if (!kept_ || !ops_) return;
+    ops_->push_back({Op::Kind::Clip, {}, {}, {windowClip(), false, false, false}, {}});
 }
 
 void DrawingRecorder::drawQuad(const Quad& q) {

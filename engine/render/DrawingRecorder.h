@@ -1,5 +1,6 @@
 #pragma once
-// A backend that draws nothing yet: it keeps the quads, clears and colour masks it is
+// A backend that draws nothing yet: it keeps the quads, clears, colour masks and window
+// clips it is
 // asked for, each quad holding its texture, so that the same drawing can be made later
 // on a real backend, exactly as it would have been made now. Meshes, nested targets and
 // pictures sampled from other render targets cannot be kept this way: the recorder then
@@ -16,15 +17,16 @@ namespace tw {
 class DrawingRecorder final : public Renderer {
 public:
     struct Op {
-        enum class Kind : uint8_t { Quad, Mask, Clear } kind;
+        enum class Kind : uint8_t { Quad, Mask, Clear, Clip } kind;
         Quad quad;               // Kind::Quad
         RefPtr<Texture> texture; // keeps quad.texture alive until played
-        bool mask[4];            // Kind::Mask
+        bool mask[4];            // Kind::Mask; Kind::Clip: mask[0], the window clip
         Color4F color;           // Kind::Clear
     };
 
-    // Starts keeping ops anew into `ops` (appended to), which the caller owns.
-    void start(std::vector<Op>* ops);
+    // Starts keeping ops anew into `ops` (appended to), which the caller owns, with the
+    // window clip as `windowClip` (not kept: the caller's ops say where they begin).
+    void start(std::vector<Op>* ops, bool windowClip = true);
     bool kept() const { return kept_; }
 
     void setViewport(const ViewFit&) override {}
@@ -38,6 +40,7 @@ public:
     void drawTriangles(const TriangleMesh&) override { kept_ = false; }
 
 private:
+    void windowClipChanged() override;
     std::vector<Op>* ops_ = nullptr;
     bool kept_ = true;
 };

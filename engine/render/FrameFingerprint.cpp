@@ -62,6 +62,11 @@ void FrameFingerprint::setColorMask(bool r, bool g, bool b, bool a) {
     mix(v, sizeof v);
 }
 
+void FrameFingerprint::windowClipChanged() {
+    const uint8_t v[2] = {'C', windowClip()};
+    mix(v, sizeof v);
+}
+
 void FrameFingerprint::drawTriangles(const TriangleMesh& mesh) {
     mixTexture(mesh.texture);
     mixValue(mesh.triangleCount);

@@ -27,6 +27,7 @@ public:
     void drawTriangles(const TriangleMesh& mesh) override;
 
 private:
+    void windowClipChanged() override;
     void mix(const void* bytes, size_t n);
     void mixTexture(const Texture* texture);
     template <class T>

@@ -101,6 +101,8 @@ struct Blit {
     int srcW, srcH, srcStride;  // stride in pixels
     uint32_t* dst;
     int dstW, dstH, dstStride;
+    // Pixels outside [clipX0, dstW) x [clipY0, dstH) are left alone.
+    int clipX0 = 0, clipY0 = 0;
     Map map;
     bool nearest;
     unsigned tint[4];  // premultiplied r, g, b, a in 0..256 (256: unchanged)
@@ -352,14 +354,14 @@ void rasterize(const Blit& b, const Corner tri[3]) {
     Corner c[3] = {tri[0], tri[1], tri[2]};
     std::sort(c, c + 3, [](const Corner& p, const Corner& q) { return p.y < q.y || (p.y == q.y && p.x < q.x); });
     auto edgeX = [](const Corner& p, const Corner& q, double y) { return p.x + (q.x - p.x) * (y - p.y) / (q.y - p.y); };
-    const int yStart = std::max(0, clipInt(std::ceil(c[0].y - 0.5)));
+    const int yStart = std::max(b.clipY0, clipInt(std::ceil(c[0].y - 0.5)));
     const int yEnd = std::min(b.dstH, clipInt(std::ceil(c[2].y - 0.5)));
     for (int y = yStart; y < yEnd; ++y) {
         const double yc = y + 0.5;
         const double xLong = edgeX(c[0], c[2], yc);
         const double xShort = yc < c[1].y ? edgeX(c[0], c[1], yc) : edgeX(c[1], c[2], yc);
         const double xl = std::min(xLong, xShort), xr = std::max(xLong, xShort);
-        const int xa = std::max(0, clipInt(std::ceil(xl - 0.5)));
+        const int xa = std::max(b.clipX0, clipInt(std::ceil(xl - 0.5)));
         const int xb = std::min(b.dstW, clipInt(std::ceil(xr - 0.5)));
         if (xa < xb) blendSpan(b, y, xa, xb);
     }
@@ -483,12 +485,12 @@ struct RectBlit {
     bool componentAlpha;
     pixman_image_t* scratch;
     pixman_image_t* target;
-    int W, H;
+    int X0, Y0, W, H;  // the pixels it may touch: [X0, W) x [Y0, H)
 
     void operator()(double ax0, double ay0, double ax1, double ay1) const {
-        const int rx0 = std::max(0, clipInt(std::ceil(ax0 - 0.5)));
+        const int rx0 = std::max(X0, clipInt(std::ceil(ax0 - 0.5)));
         const int rx1 = std::min(W, clipInt(std::ceil(ax1 - 0.5)));
-        const int ry0 = std::max(0, clipInt(std::ceil(ay0 - 0.5)));
+        const int ry0 = std::max(Y0, clipInt(std::ceil(ay0 - 0.5)));
         const int ry1 = std::min(H, clipInt(std::ceil(ay1 - 0.5)));
         if (rx0 >= rx1 || ry0 >= ry1) return;
         const int rw = rx1 - rx0, rh = ry1 - ry0;
@@ -505,14 +507,15 @@ struct RectBlit {
 
 // What a run is filled from a row at a time: the stored source, the target, the
 // mapping between them and the tint, each channel in 0..256.
-Blit rowBlit(const Texture& tex, RenderTarget& t, const Map& map, bool nearest, uint8_t alpha, Color3B color,
-             pixman_op_t op) {
+Blit rowBlit(const Texture& tex, RenderTarget& t, const PixelBox& box, const Map& map, bool nearest,
+             uint8_t alpha, Color3B color, pixman_op_t op) {
     Blit b;
     b.src = reinterpret_cast<const uint32_t*>(pixman_image_get_data(tex.storedImage()));
     b.srcW = tex.storedWidth(), b.srcH = tex.storedHeight();
     b.srcStride = pixman_image_get_stride(tex.storedImage()) / 4;
     b.dst = t.pixels();
-    b.dstW = t.width(), b.dstH = t.height(), b.dstStride = t.strideBytes() / 4;
+    b.dstW = box.x1, b.dstH = box.y1, b.dstStride = t.strideBytes() / 4;
+    b.clipX0 = box.x0, b.clipY0 = box.y0;
     b.map = map;
     b.nearest = nearest;
     const unsigned a = alpha;
@@ -627,6 +630,7 @@ void PixmanRenderer::drawTriangles(const TriangleMesh& mesh) {
     ensureScratch(t.width(), t.height());
     const MeshGeometry geometry(mesh, t.pointsToPixels(), tex.storageScale());
     const int W = t.width(), H = t.height();
+    const PixelBox box = drawable(t);
 
     size_t i = 0;
     const size_t n = mesh.triangleCount;
@@ -640,10 +644,10 @@ void PixmanRenderer::drawTriangles(const TriangleMesh& mesh) {
             continue;
         }
         i = gatherRun(geometry, i, W, H, run, triangles_);
-        const int x0 = std::max(0, clipInt(std::floor(run.minX)));
-        const int y0 = std::max(0, clipInt(std::floor(run.minY)));
-        const int x1 = std::min(W, clipInt(std::ceil(run.maxX)) + 1);
-        const int y1 = std::min(H, clipInt(std::ceil(run.maxY)) + 1);
+        const int x0 = std::max(box.x0, clipInt(std::floor(run.minX)));
+        const int y0 = std::max(box.y0, clipInt(std::floor(run.minY)));
+        const int x1 = std::min(box.x1, clipInt(std::ceil(run.maxX)) + 1);
+        const int y1 = std::min(box.y1, clipInt(std::ceil(run.maxY)) + 1);
         if (x0 >= x1 || y0 >= y1) continue;
 
         const bool unit = isUnitMap(run.map);
@@ -657,12 +661,12 @@ void PixmanRenderer::drawTriangles(const TriangleMesh& mesh) {
         tint.opacity = run.alpha;
         bool componentAlpha = false;
         pixman_image_t* tintImg = tintMask(tint, componentAlpha);
-        const RectBlit blitRect{how.op, src, tintImg, componentAlpha, scratch_, t.image(), W, H};
+        const RectBlit blitRect{how.op, src, tintImg, componentAlpha, scratch_, t.image(), box.x0, box.y0, box.x1, box.y1};
 
         if (!how.exact && fillsUprightRect(run, triangles_)) {
             blitRect(run.minX, run.minY, run.maxX, run.maxY);
         } else if (!how.exact) {
-            drawRunByRows(rowBlit(tex, t, snapped, unit || !mesh.smooth, run.alpha, mesh.color, how.op), blitRect,
+            drawRunByRows(rowBlit(tex, t, box, snapped, unit || !mesh.smooth, run.alpha, mesh.color, how.op), blitRect,
                           triangles_, std::fabs(run.map.b) < 1e-9 && std::fabs(run.map.c) < 1e-9);
         } else {
             const uint32_t keep = (writeR_ ? 0u : 0x00ff0000u) | (writeG_ ? 0u : 0x0000ff00u) |

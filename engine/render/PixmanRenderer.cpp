@@ -105,6 +105,11 @@ void PixmanRenderer::syncScreen() {
     if (hasFit_) screen_.follow(fit_);
 }
 
+PixelBox PixmanRenderer::drawable(const RenderTarget& t) const {
+    if (!windowClip() || !hasFit_) return {0, 0, t.width(), t.height()};
+    return t.windowBox(fit_.window);
+}
+
 void PixmanRenderer::beginFrame() {
     if (targets_.size() > 1) logError("Renderer: a frame began with %zu render targets still pushed", targets_.size() - 1);
     targets_.resize(1);
@@ -214,10 +219,11 @@ bool PixmanRenderer::planQuad(const Quad& q, QuadPlan& p) const {
         minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
     }
     p.minX = minX, p.minY = minY, p.maxX = maxX, p.maxY = maxY;
-    p.x0 = pixels::floorWithin(minX + 1e-3, 0, t.width());
-    p.y0 = pixels::floorWithin(minY + 1e-3, 0, t.height());
-    p.x1 = pixels::ceilWithin(maxX - 1e-3, 0, t.width());
-    p.y1 = pixels::ceilWithin(maxY - 1e-3, 0, t.height());
+    const PixelBox box = drawable(t);
+    p.x0 = pixels::floorWithin(minX + 1e-3, box.x0, box.x1);
+    p.y0 = pixels::floorWithin(minY + 1e-3, box.y0, box.y1);
+    p.x1 = pixels::ceilWithin(maxX - 1e-3, box.x0, box.x1);
+    p.y1 = pixels::ceilWithin(maxY - 1e-3, box.y0, box.y1);
     if (p.x0 >= p.x1 || p.y0 >= p.y1) return false;
 
     BlendFunc blend = q.blend;
@@ -311,10 +317,11 @@ void PixmanRenderer::drawQuad(const Quad& q) {
         const uint32_t color = pixel::premultiplied(q.color, q.opacity);
         if (std::fabs(p.toPix.b) < 1e-9 && std::fabs(p.toPix.c) < 1e-9) {
             // Pixels whose centres the rectangle covers, as a GPU rasterises it.
-            x0 = pixels::ceilWithin(p.minX - 0.5, 0, t.width());
-            x1 = pixels::ceilWithin(p.maxX - 0.5, 0, t.width());
-            y0 = pixels::ceilWithin(p.minY - 0.5, 0, t.height());
-            y1 = pixels::ceilWithin(p.maxY - 0.5, 0, t.height());
+            const PixelBox box = drawable(t);
+            x0 = pixels::ceilWithin(p.minX - 0.5, box.x0, box.x1);
+            x1 = pixels::ceilWithin(p.maxX - 0.5, box.x0, box.x1);
+            y0 = pixels::ceilWithin(p.minY - 0.5, box.y0, box.y1);
+            y1 = pixels::ceilWithin(p.maxY - 0.5, box.y0, box.y1);
             if (x0 >= x1 || y0 >= y1) return;
             setPixel(solidFill_, color);
             if (known)

@@ -39,6 +39,9 @@ public:
     // Pictures kept resampled at the scale they are drawn at (on by default).
     ResampleCache& resampleCache() { return resampled_; }
     RenderTarget& currentTarget() const { return *targets_.back(); }
+    // The pixels of `t` draws may touch now: all of it, or the window's part of it while
+    // the window clip is on.
+    PixelBox drawable(const RenderTarget& t) const;
 
 private:
     struct QuadPlan;

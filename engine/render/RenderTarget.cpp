@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cmath>
 
+#include "engine/render/PixelBounds.h"
+
 namespace tw {
 namespace {
 std::atomic<uint64_t> versions{0};
@@ -36,6 +38,14 @@ void RenderTarget::follow(const ViewFit& fit) {
     const int h = static_cast<int>(std::lround(fit.frame.height));
     if (w != width() || h != height()) resize(w, h);
     setMapping(fit.scale, fit.offset);
+}
+
+PixelBox RenderTarget::windowBox(Size window) const {
+    const AffineTransform m = pointsToPixels();
+    const double xa = m.tx, xb = double(m.a) * window.width + m.tx;
+    const double ya = m.ty, yb = double(m.d) * window.height + m.ty;
+    return {pixels::floorWithin(std::min(xa, xb) + 0.5, 0, width_), pixels::floorWithin(std::min(ya, yb) + 0.5, 0, height_),
+            pixels::floorWithin(std::max(xa, xb) + 0.5, 0, width_), pixels::floorWithin(std::max(ya, yb) + 0.5, 0, height_)};
 }
 
 }  // namespace tw

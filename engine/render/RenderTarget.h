@@ -10,6 +10,11 @@
 
 namespace tw {
 
+// A rectangle of whole pixels: [x0, x1) x [y0, y1), rows top-down.
+struct PixelBox {
+    int x0, y0, x1, y1;
+};
+
 class RenderTarget {
 public:
     // A cleared (transparent) ARGB32 image of w x h pixels; sizes below 1 become 1.
@@ -35,6 +40,9 @@ public:
     AffineTransform pointsToPixels() const {
         return {scale_, 0, 0, -scale_, offset_.x, static_cast<float>(height_) - offset_.y};
     }
+    // The pixels a window of `window` points covers here, each edge rounded to the pixel
+    // edge nearest it, within the image.
+    PixelBox windowBox(Size window) const;
     // Replaces the pixels with a cleared image of a new size.
     void resize(int widthPixels, int heightPixels);
     // The frame as a view fit has it: sized to its pixels (kept when they are the same),

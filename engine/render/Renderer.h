@@ -95,6 +95,45 @@ public:
     virtual bool saveFrame(const std::string& pngPath) { return false; }
     // Draws a textured triangle mesh; a backend without meshes draws nothing.
     virtual void drawTriangles(const TriangleMesh& mesh) {}
+
+    // While on, draws land only inside the viewport's window (its points as the current
+    // target maps them), never in the margins a frame of another shape shows beside it:
+    // what a screen keeps just past its edges stays out of sight on every frame. The
+    // director turns it on for each frame; nodes that carry a screen's backdrop on into
+    // the margins turn it off while they draw. Pushing or popping a target leaves it be.
+    void setWindowClip(bool on) {
+        if (on == windowClip_) return;
+        windowClip_ = on;
+        windowClipChanged();
+    }
+    bool windowClip() const { return windowClip_; }
+
+protected:
+    // Called after the window clip changed (a backend that keeps state sets it here).
+    virtual void windowClipChanged() {}
+    // Sets the clip without telling anyone (a recorder starting afresh).
+    void resetWindowClip(bool on) { windowClip_ = on; }
+
+private:
+    bool windowClip_ = false;
+};
+
+// Turns the window clip off for as long as it lives, when `open` (a node that draws into
+// the margins), and puts it back as it was.
+class MarginsOpen {
+public:
+    MarginsOpen(Renderer& r, bool open) : r_(r), was_(r.windowClip()), open_(open && was_) {
+        if (open_) r_.setWindowClip(false);
+    }
+    ~MarginsOpen() {
+        if (open_) r_.setWindowClip(was_);
+    }
+    MarginsOpen(const MarginsOpen&) = delete;
+    MarginsOpen& operator=(const MarginsOpen&) = delete;
+
+private:
+    Renderer& r_;
+    bool was_, open_;
 };
 
 }  // namespace tw

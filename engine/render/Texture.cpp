@@ -111,6 +111,16 @@ Texture* Texture::createWrapping(pixman_image_t* stored, Size contentSize, Vec2 
     return t;
 }
 
+Texture* Texture::createFromStored(pixman_image_t* stored, Size contentSize, Vec2 storageScale, bool opaque) {
+    auto* t = new Texture();
+    t->image_ = pixman_image_ref(stored);
+    t->size_ = contentSize;
+    t->scale_ = storageScale;
+    t->opaque_ = opaque;
+    t->autorelease();
+    return t;
+}
+
 Texture* Texture::createPlaceholder() {
     DecodedImage img;
     img.width = img.height = 64;

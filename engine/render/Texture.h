@@ -27,6 +27,9 @@ public:
     // Autoreleased; wraps pixels that are already stored at `storageScale` (render
     // textures). The texture keeps a reference to the image.
     static Texture* createWrapping(pixman_image_t* stored, Size contentSize, Vec2 storageScale);
+    // Autoreleased; pixels already stored at `storageScale` that are the texture's own
+    // from now on (it keeps a reference to the image; nobody else writes them).
+    static Texture* createFromStored(pixman_image_t* stored, Size contentSize, Vec2 storageScale, bool opaque);
     // Autoreleased: the visible stand-in for a picture that could not be loaded.
     static Texture* createPlaceholder();
     ~Texture() override;

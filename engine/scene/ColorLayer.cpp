@@ -1,5 +1,6 @@
 #include "engine/scene/ColorLayer.h"
 
+#include "engine/scene/MarginEdges.h"
 #include "engine/scene/Stage.h"
 
 namespace tw {
@@ -32,6 +33,7 @@ void ColorLayer::draw(Renderer& r, const AffineTransform& nodeToWorld) {
     q.opacity = opacity_;
     q.blend = blend_;
     r.drawQuad(q);
+    if (extendsToMargins_) MarginEdges().draw(r, q);
 }
 
 }  // namespace tw

@@ -290,6 +290,7 @@ Rect Node::worldBoundingBox() const {
 
 void Node::visit(Renderer& r, const AffineTransform& parentToWorld) {
     if (!visible_) return;
+    MarginsOpen margins(r, reachesMargins_);
     if (grid_ && grid_->drawThrough(*this, r, parentToWorld)) return;
     const AffineTransform world = parentToWorld.after(nodeToParentTransform());
     size_t i = 0;

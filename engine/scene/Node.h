@@ -53,6 +53,19 @@ public:
     // --- appearance -----------------------------------------------------------
     void setVisible(bool v) { visible_ = v; }
     bool isVisible() const { return visible_; }
+    // Drawn over the frame's margins too, it and its children: where a frame of another
+    // shape shows more than the window, everything else stops at the window's edge, so
+    // what a screen keeps just out of sight stays so.
+    void setReachesMargins(bool reaches) { reachesMargins_ = reaches; }
+    bool reachesMargins() const { return reachesMargins_; }
+    // Part of the screen's backdrop: where its picture (or colour) reaches one of the
+    // window's edges, it carries on past it to the edge of all the frame shows. Implies
+    // reaching the margins.
+    void setExtendsToMargins(bool extends) {
+        extendsToMargins_ = extends;
+        if (extends) reachesMargins_ = true;
+    }
+    bool extendsToMargins() const { return extendsToMargins_; }
     virtual void setOpacity(uint8_t o) { opacity_ = o; }
     uint8_t opacity() const { return opacity_; }
     virtual void setColor(Color3B c) { color_ = c; }
@@ -154,6 +167,8 @@ protected:
     float rotation_ = 0;
     bool ignoreAnchor_ = false;
     bool visible_ = true;
+    bool reachesMargins_ = false;
+    bool extendsToMargins_ = false;
     uint8_t opacity_ = 255;
     Color3B color_;
     int tag_ = kInvalidTag;

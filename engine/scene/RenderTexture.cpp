@@ -16,21 +16,74 @@ namespace tw {
 
 RenderTexture* RenderTexture::create(int w, int h, PixelFormat) {
     auto* rt = new RenderTexture();
-    const float scale = Stage::instance().contentScale();
     w = std::max(w, 1);
     h = std::max(h, 1);
-    rt->points_ = {static_cast<float>(w), static_cast<float>(h)};
-    rt->target_ = std::make_unique<RenderTarget>(clipInt(std::round(w * scale)), clipInt(std::round(h * scale)),
-                                                 scale, Vec2{});
-    // The texture's "own pixels" are points, stored at the frame's pixels per point.
-    rt->texture_ = RefPtr<Texture>::retain(Texture::createWrapping(rt->target_->image(), rt->points_, {scale, scale}));
-    rt->texture_->setRowsFromBottom(true);
-    rt->texture_->setSettle([rt] { rt->settle(); });
-    rt->sprite_ = RefPtr<Sprite>::retain(Sprite::createWithTexture(rt->texture_.get()));
-    rt->sprite_->setFlipY(true);
-    rt->sprite_->setPictureName("render texture");
+    rt->makeTarget({static_cast<float>(w), static_cast<float>(h)}, Stage::instance().contentScale(), {});
     rt->autorelease();
     return rt;
+}
+
+RenderTexture* RenderTexture::createCoveringView() {
+    auto* rt = new RenderTexture();
+    const ViewFit& fit = Stage::instance().viewFit();
+    const Rect v = fit.visible();
+    rt->coversView_ = true;
+    rt->reachesMargins_ = true;
+    rt->makeTarget(v.size, fit.scale, v.origin);
+    rt->autorelease();
+    return rt;
+}
+
+void RenderTexture::makeTarget(Size points, float scale, Vec2 originPoints) {
+    points_ = points;
+    scale_ = scale;
+    origin_ = originPoints;
+    const int pw = std::max(1, clipInt(std::round(points.width * scale)));
+    const int ph = std::max(1, clipInt(std::round(points.height * scale)));
+    target_ = std::make_unique<RenderTarget>(pw, ph, scale, Vec2{-originPoints.x * scale, -originPoints.y * scale});
+    // The texture's "own pixels" are points, stored at the frame's pixels per point.
+    texture_ = RefPtr<Texture>::retain(Texture::createWrapping(target_->image(), points_, {scale, scale}));
+    texture_->setRowsFromBottom(true);
+    texture_->setSettle([this] { settle(); });
+    if (!sprite_) {
+        sprite_ = RefPtr<Sprite>::retain(Sprite::createWithTexture(texture_.get()));
+        sprite_->setFlipY(true);
+        sprite_->setPictureName("render texture");
+    } else {
+        sprite_->setTexture(texture_.get());
+        sprite_->setTextureRect(Rect({0, 0}, points_));
+    }
+}
+
+void RenderTexture::followView() {
+    if (!coversView_ || drawing_ || !Stage::exists()) return;
+    const ViewFit& fit = Stage::instance().viewFit();
+    const Rect v = fit.visible();
+    if (fit.scale == scale_ && v.origin == origin_ && v.size == points_) return;
+    settle();
+    std::unique_ptr<RenderTarget> old = std::move(target_);
+    RefPtr<Texture> oldTexture = texture_;
+    oldTexture->setSettle({});
+    const float oldScale = scale_;
+    const Vec2 oldOrigin = origin_;
+    makeTarget(v.size, fit.scale, v.origin);
+    // New pixel (x, y) shows window point origin + (x, H - y) / scale; the old pixels
+    // of that point lie at ((p - oldOrigin) * oldScale) with rows flipped the same way.
+    const double k = double(oldScale) / fit.scale;
+    const double tx = (double(v.origin.x) - oldOrigin.x) * oldScale;
+    const double ty = double(old->height()) - (double(v.origin.y) - oldOrigin.y) * oldScale - target_->height() * k;
+    pixman_transform_t t;
+    pixman_transform_init_identity(&t);
+    t.matrix[0][0] = pixman_double_to_fixed(k);
+    t.matrix[1][1] = pixman_double_to_fixed(k);
+    t.matrix[0][2] = pixman_double_to_fixed(tx);
+    t.matrix[1][2] = pixman_double_to_fixed(ty);
+    pixman_image_set_transform(old->image(), &t);
+    pixman_image_set_filter(old->image(), k == 1 ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_composite32(PIXMAN_OP_SRC, old->image(), nullptr, target_->image(), 0, 0, 0, 0, 0, 0,
+                             target_->width(), target_->height());
+    pixman_image_set_transform(old->image(), nullptr);
+    target_->markChanged();
 }
 
 namespace {
@@ -64,6 +117,7 @@ void RenderTexture::begin() {
         logError("RenderTexture: begin() while already drawing into it");
         return;
     }
+    followView();
     drawing_ = true;
     if (g_keepForLater && Stage::instance().hasRenderer()) {
         keeping_ = true;
@@ -73,6 +127,8 @@ void RenderTexture::begin() {
     Renderer& r = Stage::instance().renderer();
     r.pushTarget(target_.get());
     applyColorMask(r);
+    clipBefore_ = r.windowClip();
+    r.setWindowClip(true);
 }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
@@ -109,6 +165,8 @@ void RenderTexture::drawFor(Node* node, const AffineTransform& parentWorld) {
         settle();
         r.pushTarget(target_.get());
         applyColorMask(r);
+        clipBefore_ = r.windowClip();
+        r.setWindowClip(true);
     }
     node->visit(r, parentWorld);
 }
@@ -139,10 +197,12 @@ void RenderTexture::end() {
     }
     Renderer& r = Stage::instance().renderer();
     r.setColorMask(true, true, true, true);
+    r.setWindowClip(clipBefore_);
     r.popTarget();
 }
 
 void RenderTexture::clear(float r, float g, float b, float a) {
+    followView();
     RenderTarget::noteOffscreenWrite();
     if (g_keepForLater && (keeping_ || !drawing_)) {
         // Everything kept so far would be covered: only the clear is kept.
@@ -181,15 +241,19 @@ void RenderTexture::settle() const {
     if (stage.hasRenderer()) {
         Renderer& r = stage.renderer();
         r.pushTarget(target_.get());
+        const bool clipBefore = r.windowClip();
+        r.setWindowClip(true);
         for (const DrawingRecorder::Op& op : ops) {
             switch (op.kind) {
                 case DrawingRecorder::Op::Kind::Quad: r.drawQuad(op.quad); break;
                 case DrawingRecorder::Op::Kind::Mask: r.setColorMask(op.mask[0], op.mask[1], op.mask[2], op.mask[3]); break;
                 // Through the renderer, which holds the pixels while the target is pushed.
                 case DrawingRecorder::Op::Kind::Clear: r.clear(op.color); break;
+                case DrawingRecorder::Op::Kind::Clip: r.setWindowClip(op.mask[0]); break;
             }
         }
         r.setColorMask(true, true, true, true);
+        r.setWindowClip(clipBefore);
         r.popTarget();
     }
     // The storage is kept for the next drawing.
@@ -232,6 +296,8 @@ bool RenderTexture::saveToFile(const std::string& pngPath) const {
 
 void RenderTexture::visit(Renderer& r, const AffineTransform& parentToWorld) {
     if (!visible_) return;
+    followView();
+    MarginsOpen margins(r, reachesMargins_);
     const AffineTransform world = parentToWorld.after(nodeToParentTransform());
     size_t i = 0;
     for (; i < children_.size() && children_[i]->zOrder() < 0; ++i) children_[i]->visit(r, world);

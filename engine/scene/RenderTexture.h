@@ -22,12 +22,18 @@ class RenderTexture : public Node {
 public:
     // Autoreleased; w x h window points (RGBA8888, cleared to transparent).
     static RenderTexture* create(int widthPoints, int heightPoints, PixelFormat format = PixelFormat::RGBA8888);
+    // Autoreleased: as big as all the frame shows (the window and any margins beside
+    // it), and kept so when the frame changes shape, with what it holds staying where it
+    // was in window points. Shown centred on the window's centre, it covers the frame;
+    // it draws over the margins (reachesMargins).
+    static RenderTexture* createCoveringView();
     ~RenderTexture() override;
 
     const char* typeName() const override { return "render_texture"; }
 
     // Draws after begin() go into this texture until end(), through visitNode (which may
-    // keep them for later, see below). Without a renderer (scenes that look at no pixels)
+    // keep them for later, see below), clipped to the window as on screen (nodes that
+    // reach the margins excepted). Without a renderer (scenes that look at no pixels)
     // they go nowhere.
     void begin();
     void beginWithClear(float r, float g, float b, float a);
@@ -50,6 +56,7 @@ public:
     // The pixels, with any drawing kept for later made first.
     RenderTarget& target() const;
     Size sizeInPoints() const { return points_; }
+    bool coversView() const { return coversView_; }
     // One pixel, premultiplied a8r8g8b8, rows top-down (tests).
     uint32_t pixelAt(int x, int y) const;
     // Writes the texture as a PNG; false (logged) when it cannot.
@@ -67,6 +74,10 @@ public:
 private:
     // Makes the kept drawing now.
     void settle() const;
+    // A texture covering the view takes the frame's new shape: new pixels, the old ones
+    // copied to the same window points.
+    void followView();
+    void makeTarget(Size points, float scale, Vec2 originPoints);
     void drawFor(Node* node, const AffineTransform& parentWorld);
     void fill(Color4F c) const;
     RenderTexture() = default;
@@ -77,6 +88,12 @@ private:
     RefPtr<Sprite> sprite_;
     Size points_;
     bool drawing_ = false;
+    bool coversView_ = false;
+    // The window clip as it was before begin(), put back at end().
+    bool clipBefore_ = false;
+    // Window points at its bottom-left pixel corner, and the frame pixels per point.
+    Vec2 origin_;
+    float scale_ = 1;
     bool mask_[4] = {true, true, true, true};
     // This begin()..end() is being kept, not drawn.
     bool keeping_ = false;

@@ -134,6 +134,10 @@ void Sprite::draw(Renderer& r, const AffineTransform& nodeToWorld) {
     q.opacity = opacity_;
     q.blend = blend_;
     r.drawQuad(q);
+    if (extendsToMargins_) {
+        if (!edges_) edges_ = std::make_unique<MarginEdges>();
+        edges_->draw(r, q);
+    }
 }
 
 }  // namespace tw

@@ -4,8 +4,11 @@
 // own pixels; drawing is one quad through the node-to-world transform.
 #include <string>
 
+#include <memory>
+
 #include "engine/base/RefPtr.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/MarginEdges.h"
 #include "engine/scene/Node.h"
 
 namespace tw {
@@ -66,6 +69,8 @@ protected:
     bool initWithTexture(Texture* texture, const Rect& rect, bool rotated);
 
     RefPtr<Texture> texture_;
+    // Made when the sprite first carries its edges on into the margins.
+    std::unique_ptr<MarginEdges> edges_;
     Rect rect_;
     bool rectRotated_ = false;
     Vec2 offsetPosition_;

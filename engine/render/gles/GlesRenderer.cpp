@@ -256,6 +256,7 @@ void GlesRenderer::setUp() {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     maxTextureSize_ = maxSize > 0 ? maxSize : 2048;
+    scissorOn_ = false;
     ready_ = true;
 }
 
@@ -281,6 +282,7 @@ void GlesRenderer::beginFrame() {
     // Everything the host (or the presenter) may have changed since the last frame.
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+    scissorOn_ = false;
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_DITHER);
@@ -355,6 +357,30 @@ void GlesRenderer::bindTop() {
     glViewport(0, 0, t.width(), t.height());
     glUseProgram(program_);
     glUniform2f(uTarget_, static_cast<float>(t.width()), static_cast<float>(t.height()));
+    applyScissor();
+}
+
+void GlesRenderer::windowClipChanged() {
+    if (!ready_) return;
+    flush();
+    applyScissor();
+}
+
+// The window clip as GL's scissor box (the framebuffer's rows run as the target's do).
+void GlesRenderer::applyScissor() {
+    if (!ready_) return;
+    const bool on = windowClip() && hasFit_;
+    if (on) {
+        const PixelBox b = top().windowBox(fit_.window);
+        glScissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+    }
+    if (on != scissorOn_) {
+        if (on)
+            glEnable(GL_SCISSOR_TEST);
+        else
+            glDisable(GL_SCISSOR_TEST);
+        scissorOn_ = on;
+    }
 }
 
 void GlesRenderer::readBack(RenderTarget& t) {
@@ -400,7 +426,10 @@ void GlesRenderer::clear(Color4F c) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(mul255(byte(c.b), a) / 255.0f, mul255(byte(c.g), a) / 255.0f, mul255(byte(c.r), a) / 255.0f,
                  a / 255.0f);
+    // A clear takes all of the target, margins too.
+    if (scissorOn_) glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT);
+    if (scissorOn_) glEnable(GL_SCISSOR_TEST);
     glColorMask(writeB_, writeG_, writeR_, writeA_);
     if (stack_.back() == &screen_) screenStale_ = true;
 }

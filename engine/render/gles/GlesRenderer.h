@@ -97,6 +97,8 @@ private:
     RenderTarget& top() const { return *stack_.back(); }
     GpuTarget& gpuTarget(RenderTarget& t);
     void bindTop();
+    void applyScissor();
+    void windowClipChanged() override;
     void readBack(RenderTarget& t);
     bool sampling(const Texture& tex, Sampling& out);
     void useState(const Sampling* tex, BlendFunc blend);
@@ -126,6 +128,7 @@ private:
     std::unordered_set<uint64_t> tooLargeLogged_;
     int glErrorsLogged_ = 0;
     bool writeR_ = true, writeG_ = true, writeB_ = true, writeA_ = true;
+    bool scissorOn_ = false;
 
     // The batch being gathered: one texture, one blend pair.
     std::vector<Vertex> vertices_;
