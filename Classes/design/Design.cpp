@@ -107,6 +107,7 @@ bool Design::init() {
     road_a = page::picture(this, "general_road.png", 384, 990);
     road_b = page::picture(this, "general_road.png", 1152, 990);
     background = page::picture(this, "general_background.png", page::kWidth / 2, page::kHeight / 2);
+    for (ZorImage* backdrop : {road_a, road_b, background}) backdrop->setExtendsToMargins(true);
     bad_picture = page::picture(this, "general_bad.png", 384, 475);
     patient_layer = ZorLayer::layerAdd(this);
     patient_layer->setPosition(0, 0);
@@ -114,13 +115,14 @@ bool Design::init() {
     patient_face = page::picture(patient_layer, numbered("char%d_small_1.png", character), 395,
                                  kFaceHeights[character - 1]);
 
-    canvas = tw::RenderTexture::create(static_cast<int>(window_size.width),
-                                       static_cast<int>(window_size.height), tw::PixelFormat::RGBA8888);
+    // The painting covers all the frame shows, margins too, and a stroke goes wherever the finger does.
+    canvas = tw::RenderTexture::createCoveringView();
     canvas->setPosition(window_size.width / 2, window_size.height / 2);
     addChild(canvas);
 
     brush = ZorImage::imageAdd("Main_Brush_1.png");
     page::applyDesignScale(brush);
+    brush->setReachesMargins(true);
     brush->applyColor(255, 0, 0);
     addChild(brush, -1);
 
@@ -145,6 +147,7 @@ void Design::add_panels() {
     main_panel->applyScaleX(1.2f * design_x);
     main_panel->applyScaleY(1.15f * design_y);
     bottom_panel = ZorImage::imageAdd(this, "panel_down.png", page::x(384), page::y(160));
+    bottom_panel->setExtendsToMargins(true);
     bottom_panel->applyScaleX(1.2f * design_x);
     bottom_panel->applyScaleY(1.15f * design_y);
 

@@ -65,8 +65,11 @@ bool HelloWorld::init() {
     title_busy = 1;
 
     background = page::picture(this, "mainscr_bg.png", 384, 512);
+    background->setExtendsToMargins(true);
 
     title_frame = page::picture(this, "mainscr_tumblewick3.png", 384, 1024);
+    // The sign hangs from the top of the screen, whatever its shape: its cords go on up.
+    title_frame->setExtendsToMargins(true);
     title_frame->applyAnchorPoint(0.5f, 1.0f);
 
     const TitleArt art = titleForLanguage(tw::Language::current());

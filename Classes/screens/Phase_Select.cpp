@@ -59,6 +59,7 @@ bool Phase_Select::init() {
     demoClass::ZorPromotion_ShowMoreButton();
 
     background = page::picture(this, "phase_select_scr_bg.png", 384, 512);
+    background->setExtendsToMargins(true);
     back_button = page::picture(this, "privios.png", 120, 870);
     back_button->applyScale(page::meanScale());
     for (int i = 0; i < 5; ++i) {

@@ -86,6 +86,7 @@ bool SelectionView::init() {
     demoClass::ShowFullScreenAd();
 
     background = page::picture(this, "select_view_scr_bg.png", 384, 512);
+    background->setExtendsToMargins(true);
     back_button = page::picture(this, "privios.png", 120, 820);
     back_button->applyScale(page::meanScale());
     for (int i = 0; i < 4; ++i) {
@@ -110,6 +111,7 @@ bool SelectionView::init() {
     tw::logInfo("step 3");
 
     shelf = page::picture(this, "select_view_scr_shelf.png", 384, 160, 2);
+    shelf->setExtendsToMargins(true);
     for (int i = 0; i < 3; ++i) shelf_tools[i] = page::picture(this, kShelfTools[i].file, kShelfTools[i].x, kShelfTools[i].y, 2);
     for (int i = 0; i < 4; ++i)
         character_buttons[i] = page::picture(this, ZorString::stringWithFormat("select_view_scr_character-%d.png", i + 1)->str(),

@@ -30,6 +30,7 @@ bool SplashActivity::init() {
     scale_y = page::scaleY();
 
     splash_picture = page::picture(this, "splash_brimtaro_portarit.png", page::kWidth / 2, page::kHeight / 2);
+    splash_picture->setExtendsToMargins(true);
     splash_picture->applyScaleX(kSplashWidthFactor * scale_x);
 
     play_picture = page::picture(this, "play_portrait.png", kPlayX, kPlayY);

@@ -156,6 +156,7 @@ bool Phase1_View::init() {
     build_road();
     build_background();
     background_zoom = page::picture(this, "general_background.png", 384, 512);
+    background_zoom->setExtendsToMargins(true);
     zoom_bad_picture = page::picture(this, "general_Zoom-Bad.png", 384, 475);
     zoom_bad_picture->applyScaleX(0.8f * page::scaleX());
     zoom_bad_picture->applyScaleY(0.8f * page::scaleY());
@@ -167,6 +168,7 @@ bool Phase1_View::init() {
     build_wounds();
     build_tips();
     dark_surround = page::picture(this, "general_Black-Part-1.png", 384, 512);
+    dark_surround->setExtendsToMargins(true);
     dark_surround->applyHidden(true);
 
     build_hints({"phase1_hint_1.png", "phase1_hint_2.png", "phase1_hint_3.png", "phase1_hint_4.png", "phase1_hint_5.png",

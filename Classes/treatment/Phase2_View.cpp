@@ -207,6 +207,7 @@ void Phase2_View::build_cutout() {
 
 void Phase2_View::build_skin() {
     zoom_background = page::picture(this, "phase2_Zoom-View-Backgrounds-I-Pad-Size.png", 384, 512, 1);
+    zoom_background->setExtendsToMargins(true);
     for (int i = 0; i < 3; ++i) dust_spots[i] = page::picture(this, kDustFiles[i], kDustAt[i].x, kDustAt[i].y, 1);
     for (int i = 0; i < 3; ++i) cuts[i] = page::picture(this, kCutFiles[i], kCutAt[i].x, kCutAt[i].y, 1);
     for (int i = 0; i < 3; ++i) tube_wounds[i] = page::picture(this, kWoundFiles[i], kWoundAt[i].x, kWoundAt[i].y, 1);

@@ -133,6 +133,7 @@ void Phase4_View::build_gift_box() {
 void Phase4_View::build_chooser() {
     chooser_layer = ZorLayer::layerAdd(this);
     chooser_shade = page::picture(chooser_layer, "general_Black-Part-40-Opacity.png", 384, 512);
+    chooser_shade->setExtendsToMargins(true);
     chooser_shade->applyHidden(true);
     for (int i = 0; i < kToyCount; ++i) {
         toy_thumbs[i] = page::picture(chooser_layer, ZorString::stringWithFormat("phase4_toy_thumb_%d.png", i + 1)->str(),

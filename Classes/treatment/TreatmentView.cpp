@@ -121,13 +121,18 @@ void TreatmentView::load_patient_frames(std::initializer_list<const char*> kinds
 void TreatmentView::build_road() {
     road_a = page::picture(this, "general_road.png", 384, kRoadY);
     road_b = page::picture(this, "general_road.png", 384 + kRoadPiece, kRoadY);
+    road_a->setExtendsToMargins(true);
+    road_b->setExtendsToMargins(true);
     road_b->applyPositionX(road_a->fetchPositionX() + page::x(kRoadPiece));
     for (ZorImage* road : {road_a, road_b})
         road->applyAction(ZorRepeatForever::applyRepeatForever(ZorMoveBy::applyMove(0.1f, page::x(-30), 0)));
     ZorTimer::ZorSchedule(this, &TreatmentView::road_scroll);
 }
 
-void TreatmentView::build_background() { background = page::picture(this, "general_background.png", 384, 512); }
+void TreatmentView::build_background() {
+    background = page::picture(this, "general_background.png", 384, 512);
+    background->setExtendsToMargins(true);
+}
 
 void TreatmentView::build_patient(tw::Node* parent) {
     if (!parent) parent = this;
@@ -309,8 +314,7 @@ ZorImage* TreatmentView::add_mask(const char* file, float x, float y) {
 }
 
 void TreatmentView::build_view_texture() {
-    const tw::Size w = page::window();
-    view_texture = tw::RenderTexture::create(static_cast<int>(w.width), static_cast<int>(w.height));
+    view_texture = tw::RenderTexture::createCoveringView();
     view_texture->setPosition(page::point(384, 512));
     view_texture->setAnchorPoint({0.5f, 0.5f});
     view_texture->sprite()->setBlendFunc({tw::gl::SRC_ALPHA, tw::gl::ONE_MINUS_SRC_ALPHA});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/base/FloatClip.h"
 #include "engine/scene/Stage.h"
@@ -10,10 +11,47 @@
 namespace tw {
 namespace {
 
-// An edge's texels repeated `rows` times down (or `columns` times across): stored
-// pixels of `tex` from [x0, x1) x [y0, y1), each row a copy of row `row` (or each column
-// of column `column`) when that is set.
-Texture* repeatedEdge(const Texture& tex, int x0, int y0, int x1, int y1, int row, int column, int width, int height) {
+// One channel of a premultiplied pixel.
+inline unsigned channel(uint32_t p, int shift) { return (p >> shift) & 0xffu; }
+
+// `line` with what is narrower than a `radius` either way taken out (each channel the
+// median of the texels within `radius`): a speck on an edge (a star in a sky, a cord)
+// then fades into what surrounds it instead of becoming a streak, and broad shades of
+// the edge go on as they are.
+std::vector<uint32_t> softened(const std::vector<uint32_t>& line, int radius) {
+    const int n = static_cast<int>(line.size());
+    std::vector<uint32_t> out(line.size());
+    std::vector<uint8_t> window(static_cast<size_t>(2 * radius + 1));
+    for (int i = 0; i < n; ++i) {
+        uint32_t p = 0;
+        for (int c = 0; c < 4; ++c) {
+            for (int k = -radius; k <= radius; ++k)
+                window[static_cast<size_t>(k + radius)] = static_cast<uint8_t>(channel(line[std::clamp(i + k, 0, n - 1)], c * 8));
+            std::nth_element(window.begin(), window.begin() + radius, window.end());
+            p |= static_cast<uint32_t>(window[static_cast<size_t>(radius)]) << (c * 8);
+        }
+        out[static_cast<size_t>(i)] = p;
+    }
+    return out;
+}
+
+// a + (b - a) * k / 256, channel by channel (premultiplied pixels mix so).
+uint32_t mix(uint32_t a, uint32_t b, unsigned k) {
+    uint32_t p = 0;
+    for (int c = 0; c < 4; ++c) {
+        const int ca = static_cast<int>(channel(a, c * 8)), cb = static_cast<int>(channel(b, c * 8));
+        p |= static_cast<uint32_t>(ca + ((cb - ca) * static_cast<int>(k) + 128) / 256) << (c * 8);
+    }
+    return p;
+}
+
+// An edge carried on across a margin, `width` x `height` stored texels. A strip along
+// the picture's columns (`row` set) repeats the stored row `row` over columns [x0, x1);
+// a strip along its rows (`column` set) the stored column over rows [y0, y1); a corner
+// (both set) is that one texel. Row or column 0 lies against the picture: there the
+// edge is as it is, and over `fade` texels it turns into the edge softened.
+Texture* repeatedEdge(const Texture& tex, int x0, int y0, int x1, int y1, int row, int column, int width, int height,
+                      int fade) {
     pixman_image_t* src = tex.storedImage();
     const pixman_format_code_t format = pixman_image_get_format(src);
     pixman_image_t* img = pixman_image_create_bits(format, width, height, nullptr, 0);
@@ -22,12 +60,30 @@ Texture* repeatedEdge(const Texture& tex, int x0, int y0, int x1, int y1, int ro
     const int stride = pixman_image_get_stride(src) / 4;
     auto* out = reinterpret_cast<uint32_t*>(pixman_image_get_data(img));
     const int ostride = pixman_image_get_stride(img) / 4;
-    for (int y = 0; y < height; ++y) {
-        const int sy = row >= 0 ? row : std::clamp(y0 + y, y0, y1 - 1);
-        for (int x = 0; x < width; ++x) {
-            const int sx = column >= 0 ? column : std::clamp(x0 + x, x0, x1 - 1);
-            out[static_cast<size_t>(y) * ostride + x] = bits[static_cast<size_t>(sy) * stride + sx];
+    auto at = [&](int x, int y) { return bits[static_cast<size_t>(y) * stride + x]; };
+    auto put = [&](int x, int y, uint32_t p) { out[static_cast<size_t>(y) * ostride + x] = p; };
+    const bool along = row >= 0 && column < 0, across = column >= 0 && row < 0;
+    if (along || across) {
+        // The edge as a line, and how far from the picture each texel of the strip lies.
+        std::vector<uint32_t> line(static_cast<size_t>(along ? width : height));
+        for (size_t i = 0; i < line.size(); ++i)
+            line[i] = along ? at(std::clamp(x0 + static_cast<int>(i), x0, x1 - 1), row)
+                            : at(column, std::clamp(y0 + static_cast<int>(i), y0, y1 - 1));
+        const std::vector<uint32_t> soft = softened(line, std::max(1, fade / 3));
+        const int depth = along ? height : width;
+        for (int d = 0; d < depth; ++d) {
+            const unsigned k = fade > 0 ? static_cast<unsigned>(std::min(256, d * 256 / fade)) : 256;
+            for (size_t i = 0; i < line.size(); ++i) {
+                const uint32_t p = mix(line[i], soft[i], k);
+                if (along)
+                    put(static_cast<int>(i), d, p);
+                else
+                    put(d, static_cast<int>(i), p);
+            }
         }
+    } else {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) put(x, y, at(column, row));
     }
     const Vec2 sc = tex.storageScale();
     Texture* t = Texture::createFromStored(img, {width / sc.x, height / sc.y}, sc, tex.isOpaque());
@@ -45,12 +101,19 @@ int texelsFor(double points, double perPoint) {
 }  // namespace
 
 Texture* MarginEdges::edgeTexture(Side side, const Texture& tex, int x0, int y0, int x1, int y1, int row, int column,
-                                  int width, int height) {
+                                  int width, int height, int fade) {
     Edge& e = edges_[side];
-    if (!e.texture || e.serial != tex.serial() || e.x0 != x0 || e.y0 != y0 || e.x1 != x1 || e.y1 != y1 ||
-        e.row != row || e.column != column || e.width != width || e.height != height) {
-        e = Edge{RefPtr<Texture>::retain(repeatedEdge(tex, x0, y0, x1, y1, row, column, width, height)), tex.serial(),
-                 x0, y0, x1, y1, row, column, width, height};
+    // Every row (or column) repeated is the same: a larger one serves a smaller strip, so
+    // a picture that moves (a margin that grows and shrinks) does not make one a frame.
+    const bool same = e.texture && e.serial == tex.serial() && e.x0 == x0 && e.y0 == y0 && e.x1 == x1 &&
+                      e.y1 == y1 && e.row == row && e.column == column && e.fade == fade;
+    const bool fits = same && (row < 0 || e.height >= height) && (column < 0 || e.width >= width) &&
+                      (row >= 0 || e.height == height) && (column >= 0 || e.width == width);
+    if (!fits) {
+        // Some room to grow, for a picture on its way.
+        const int w = column >= 0 ? width + width / 4 : width, h = row >= 0 ? height + height / 4 : height;
+        e = Edge{RefPtr<Texture>::retain(repeatedEdge(tex, x0, y0, x1, y1, row, column, w, h, fade)), tex.serial(),
+                 x0, y0, x1, y1, row, column, w, h, fade};
     }
     return e.texture.get();
 }
@@ -121,39 +184,51 @@ void MarginEdges::draw(Renderer& r, const Quad& q) {
     const int topRow = bottomRow == vy0 ? vy1 - 1 : vy0;
     // Stored texels per window point across and up, as the picture is drawn.
     const double perX = (vx1 - vx0) / (bx1 - bx0), perY = (vy1 - vy0) / (by1 - by0);
+    // How far into the margin the edge takes to soften, in window points.
+    constexpr double kFadePoints = 24;
+    const int fadeX = clipInt(std::round(kFadePoints * perX)), fadeY = clipInt(std::round(kFadePoints * perY));
 
     // Strips above and below run along the picture's columns, in its own order.
+    // The part of an edge texture a strip of w x h texels samples.
+    auto part = [&](int w, int h) { return Rect(0, 0, w / sc.x, h / sc.y); };
     auto rows = [&](Side side, int row, double y0, double y1) {
-        Texture* t = edgeTexture(side, tex, vx0, 0, vx1, 0, row, -1, vx1 - vx0, texelsFor(y1 - y0, perY));
+        const int n = texelsFor(y1 - y0, perY);
+        Texture* t = edgeTexture(side, tex, vx0, 0, vx1, 0, row, -1, vx1 - vx0, n, fadeY);
         if (!t) return;
         Quad s;
         strip(s, bx0, y0, bx1, y1);
         s.texture = t;
-        s.source = Rect({0, 0}, t->contentSize());
+        s.source = part(vx1 - vx0, n);
         s.size = {static_cast<float>(W), 1};
         s.transform = {m.a, 0, 0, static_cast<float>(y1 - y0), m.tx, static_cast<float>(y0)};
         s.flipX = q.flipX;
+        // Its first row against the picture: above it that is the bottom of the strip.
+        s.flipY = side == Top;
         r.drawQuad(s);
     };
     auto columns = [&](Side side, int column, double x0, double x1) {
-        Texture* t = edgeTexture(side, tex, 0, vy0, 0, vy1, -1, column, texelsFor(x1 - x0, perX), vy1 - vy0);
+        const int n = texelsFor(x1 - x0, perX);
+        Texture* t = edgeTexture(side, tex, 0, vy0, 0, vy1, -1, column, n, vy1 - vy0, fadeX);
         if (!t) return;
         Quad s;
         strip(s, x0, by0, x1, by1);
         s.texture = t;
-        s.source = Rect({0, 0}, t->contentSize());
+        s.source = part(n, vy1 - vy0);
         s.size = {1, static_cast<float>(H)};
         s.transform = {static_cast<float>(x1 - x0), 0, 0, m.d, static_cast<float>(x0), m.ty};
         s.flipY = fy;
+        // Its first column against the picture: left of it that is the strip's right end.
+        s.flipX = side == Left;
         r.drawQuad(s);
     };
     auto corner = [&](Side side, int column, int row, double x0, double y0, double x1, double y1) {
-        Texture* t = edgeTexture(side, tex, 0, 0, 0, 0, row, column, texelsFor(x1 - x0, perX), texelsFor(y1 - y0, perY));
+        const int w = texelsFor(x1 - x0, perX), h = texelsFor(y1 - y0, perY);
+        Texture* t = edgeTexture(side, tex, 0, 0, 0, 0, row, column, w, h, 0);
         if (!t) return;
         Quad s;
         strip(s, x0, y0, x1, y1);
         s.texture = t;
-        s.source = Rect({0, 0}, t->contentSize());
+        s.source = part(w, h);
         r.drawQuad(s);
     };
     if (bottom) rows(Bottom, bottomRow, v.minY(), by0);

@@ -2,9 +2,9 @@
 // How a screen's backdrop carries on into the frame's margins. A picture (or a solid
 // rectangle) that reaches one of the window's edges is continued past that edge to the
 // edge of all the frame shows: each of its outermost rows or columns of stored texels is
-// drawn stretched across the margin beyond it, so a sky goes on up, a floor on down and
-// a wall on to the side, with no seam where the window ends. Nothing of this is drawn
-// on a frame the window fills.
+// drawn on across the margin beyond it, softening as it goes, so a sky goes on up, a
+// floor on down and a wall on to the side, with no seam where the window ends. Nothing
+// of this is drawn on a frame the window fills.
 #include <array>
 
 #include "engine/base/RefPtr.h"
@@ -26,14 +26,15 @@ private:
     struct Edge {
         RefPtr<Texture> texture;
         uint64_t serial = 0;
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0, row = -1, column = -1, width = 0, height = 0;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0, row = -1, column = -1, width = 0, height = 0, fade = 0;
     };
     enum Side { Left, Right, Bottom, Top, BottomLeft, BottomRight, TopLeft, TopRight };
     // The texture for `side`: the stored texels [x0, x1) x [y0, y1) of `tex`, each row a
     // copy of `row` (or each column of `column`) where that is not -1, width x height
-    // texels. Made again only when any of that changed.
+    // texels, softening over `fade` texels away from the picture. Made again only when
+    // any of that changed.
     Texture* edgeTexture(Side side, const Texture& tex, int x0, int y0, int x1, int y1, int row, int column, int width,
-                         int height);
+                         int height, int fade);
 
     std::array<Edge, 8> edges_;
 };
