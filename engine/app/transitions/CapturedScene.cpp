@@ -9,6 +9,11 @@
 namespace tw {
 
 Size windowSize() { return Stage::instance().winSize(); }
+Rect shownArea() { return Stage::instance().visibleRect(); }
+AffineTransform onShownArea(const AffineTransform& parentToWorld) {
+    const Rect a = shownArea();
+    return parentToWorld.after(AffineTransform::translation(a.origin.x, a.origin.y));
+}
 
 void CapturedScene::capture(Renderer& r, Scene* scene) {
     const Director& d = Director::instance();
@@ -28,27 +33,29 @@ void CapturedScene::capture(Renderer& r, Scene* scene) {
     r.popTarget();
 }
 
-Rect CapturedScene::windowRect() const {
-    const Size win = windowSize();
-    const float h = picture_ ? static_cast<float>(picture_->height()) : 0;
-    return {offset_.x, h - offset_.y - win.height * scale_, win.width * scale_, win.height * scale_};
+Rect CapturedScene::shownRect() const {
+    // The picture is the frame, and the frame is what is shown.
+    if (!picture_) return {};
+    return {0, 0, static_cast<float>(picture_->width()), static_cast<float>(picture_->height())};
 }
 
 GridMesh::Source CapturedScene::meshSource() const {
     GridMesh::Source s;
     s.texture = texture_.get();
-    s.rect = windowRect();
+    s.rect = shownRect();
     return s;
 }
 
 void CapturedScene::draw(Renderer& r, const AffineTransform& toWorld, uint8_t opacity) const {
     if (!texture_ || opacity == 0) return;
+    const Rect area = shownArea();
     Quad q;
     q.texture = texture_.get();
-    q.source = windowRect();
-    q.size = windowSize();
-    q.transform = toWorld;
+    q.source = shownRect();
+    q.size = area.size;
+    q.transform = toWorld.after(AffineTransform::translation(area.origin.x, area.origin.y));
     q.opacity = opacity;
+    MarginsOpen margins(r, true);
     r.drawQuad(q);
 }
 
@@ -66,6 +73,7 @@ AffineTransform aroundPoint(Vec2 centre, float scaleX, float scaleY, float degre
 void drawCurtain(Renderer& r, Color3B color, uint8_t opacity) {
     if (opacity == 0) return;
     const Size win = windowSize();
+    MarginsOpen margins(r, true);
     Quad q;
     q.size = {win.width * 3, win.height * 3};
     q.transform = AffineTransform::translation(-win.width, -win.height);

@@ -1,7 +1,9 @@
 #pragma once
 // Helpers the transition kinds draw with: a scene drawn into a picture of the frame's
-// size, that picture drawn back over the window (whole, through a mesh, or in part), and
-// the window-centred transforms the moving kinds use.
+// size, that picture drawn back over all the frame shows (whole, through a mesh, or in
+// part), and the window-centred transforms the moving kinds use. Kinds that draw the
+// picture work in the shown area's own points: (0, 0) is its bottom-left corner, which
+// lies in the margin below or beside the window where the frame has margins.
 #include <memory>
 
 #include "engine/actions/grid/GridMesh.h"
@@ -22,12 +24,13 @@ public:
     void capture(Renderer& r, Scene* scene);
     // The picture; valid after a capture.
     Texture* texture() const { return texture_.get(); }
-    // The window's rectangle in the picture's own pixels (rows as stored).
-    Rect windowRect() const;
-    // Where the window's points fall in the picture, for meshes spanning the window.
+    // The shown area's rectangle in the picture's own pixels (rows as stored): all of it.
+    Rect shownRect() const;
+    // Where the shown area's points fall in the picture, for meshes spanning it.
     GridMesh::Source meshSource() const;
 
-    // The window-sized picture drawn through `toWorld` (window points -> window points).
+    // The picture drawn over the shown area through `toWorld` (window points -> window
+    // points), margins and all.
     void draw(Renderer& r, const AffineTransform& toWorld, uint8_t opacity = 255) const;
 
 private:
@@ -39,9 +42,13 @@ private:
 
 // p -> centre + rotate(scale * (p - centre)) + shift, degrees clockwise.
 AffineTransform aroundPoint(Vec2 centre, float scaleX, float scaleY, float degrees, Vec2 shift = {});
-// Solid black over the whole window and beyond.
+// Solid colour over the whole window and its margins.
 void drawCurtain(Renderer& r, Color3B color, uint8_t opacity);
 Size windowSize();
+// The window points the frame shows: the window and any margins.
+Rect shownArea();
+// `parentToWorld` for drawing in the shown area's own points.
+AffineTransform onShownArea(const AffineTransform& parentToWorld);
 
 }  // namespace tw
 

@@ -9,7 +9,7 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 }
 
-TransitionCardFlip::TransitionCardFlip() : mesh_(GridMesh::Kind::Vertices, {1, 1}, windowSize()) {}
+TransitionCardFlip::TransitionCardFlip() : mesh_(GridMesh::Kind::Vertices, {1, 1}, shownArea().size) {}
 
 TransitionCardFlip* TransitionCardFlip::create(float duration, Scene* incoming, FlipAxis axis, bool zoom) {
     auto* t = finishCreate(new TransitionCardFlip(), duration, incoming);
@@ -21,7 +21,7 @@ TransitionCardFlip* TransitionCardFlip::create(float duration, Scene* incoming, 
     const GridSize pieces = axis == FlipAxis::LeftRight ? GridSize{20, 12}
                             : axis == FlipAxis::UpDown  ? GridSize{10, 24}
                                                         : GridSize{16, 24};
-    t->mesh_ = GridMesh(GridMesh::Kind::Vertices, pieces, windowSize());
+    t->mesh_ = GridMesh(GridMesh::Kind::Vertices, pieces, shownArea().size);
     return t;
 }
 
@@ -38,7 +38,8 @@ void TransitionCardFlip::drawTransition(Renderer& r, const AffineTransform& pare
     const float angle = front ? kPi * t : kPi * (t - 1);
     const float zoom = zoom_ ? 1 - 0.5f * std::sin(kPi * t) : 1;
 
-    const Size win = windowSize();
+    // In the shown area's points, whose centre is the window's.
+    const Size win = mesh_.area();
     Vec3 axis;
     switch (axis_) {
         case FlipAxis::LeftRight: axis = {0, 1, 0}; break;
@@ -63,7 +64,8 @@ void TransitionCardFlip::drawTransition(Renderer& r, const AffineTransform& pare
             mesh_.setVertex(i, j, {cx + q.x, cy + q.y, q.z});
         }
     picture_.capture(r, shown);
-    mesh_.draw(r, picture_.meshSource(), parentToWorld, {});
+    MarginsOpen margins(r, true);
+    mesh_.draw(r, picture_.meshSource(), onShownArea(parentToWorld), {});
 }
 
 }  // namespace tw

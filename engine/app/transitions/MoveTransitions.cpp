@@ -9,9 +9,9 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-// Where a scene waiting beyond `edge` sits.
+// Where a scene waiting beyond `edge` sits: out of all the frame shows.
 Vec2 beyond(Edge edge) {
-    const Size win = windowSize();
+    const Size win = shownArea().size;
     switch (edge) {
         case Edge::Bottom: return {0, -win.height};
         case Edge::Left: return {-win.width, 0};

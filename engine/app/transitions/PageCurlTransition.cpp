@@ -39,7 +39,7 @@ void eachSpan(const Corner tri[3], int w, int h, F&& f) {
 }
 }
 
-TransitionPageCurl::TransitionPageCurl() : mesh_(GridMesh::Kind::Vertices, {16, 24}, windowSize()) {}
+TransitionPageCurl::TransitionPageCurl() : mesh_(GridMesh::Kind::Vertices, {16, 24}, shownArea().size) {}
 
 TransitionPageCurl* TransitionPageCurl::create(float duration, Scene* incoming, bool backwards) {
     auto* t = finishCreate(new TransitionPageCurl(), duration, incoming);
@@ -48,7 +48,7 @@ TransitionPageCurl* TransitionPageCurl::create(float duration, Scene* incoming, 
 }
 
 void TransitionPageCurl::bend(float t) {
-    const Size win = windowSize();
+    const Size win = mesh_.area();
     const float len = std::max(1.0f, std::hypot(win.width, win.height));
     // Across the page from its top-left corner to its bottom-right one.
     const Vec2 d{win.width / len, -win.height / len};
@@ -91,7 +91,8 @@ void TransitionPageCurl::drawTransition(Renderer& r, const AffineTransform& pare
     if (!page) return;
     bend(backwards_ ? 1 - t : t);
     picture_.capture(r, page);
-    drawPage(r, parentToWorld);
+    MarginsOpen margins(r, true);
+    drawPage(r, onShownArea(parentToWorld));
 }
 
 void TransitionPageCurl::drawPage(Renderer& r, const AffineTransform& toWorld) {

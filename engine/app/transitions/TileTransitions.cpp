@@ -24,7 +24,7 @@ void TileTransition::setEffect(TileGridAction* effect) { effect_ = RefPtr<TileGr
 void TileTransition::onEnter() {
     TransitionScene::onEnter();
     if (!effect_) return;
-    mesh_ = std::make_unique<GridMesh>(GridMesh::Kind::Tiles, effect_->gridSize(), windowSize());
+    mesh_ = std::make_unique<GridMesh>(GridMesh::Kind::Tiles, effect_->gridSize(), shownArea().size);
     effect_->prepare(*mesh_);
 }
 
@@ -36,7 +36,8 @@ void TileTransition::drawTransition(Renderer& r, const AffineTransform& parentTo
     picture_.capture(r, out_);
     mesh_->reset();
     effect_->apply(*mesh_, t);
-    mesh_->draw(r, picture_.meshSource(), parentToWorld, {});
+    MarginsOpen margins(r, true);
+    mesh_->draw(r, picture_.meshSource(), onShownArea(parentToWorld), {});
 }
 
 TransitionTileWave* TransitionTileWave::create(float duration, Scene* incoming, TileWaveStart start) {

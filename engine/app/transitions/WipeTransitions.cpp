@@ -49,16 +49,17 @@ void TransitionWipe::drawTransition(Renderer& r, const AffineTransform& parentTo
     if (!top) return;
     picture_.capture(r, top);
     Texture* tex = picture_.texture();
-    if (tex != shownTexture_ || !sprite_ || !(sprite_->textureRect() == picture_.windowRect())) {
-        // The timer shows the window's part of the picture, scaled from pixels to points.
+    if (tex != shownTexture_ || !sprite_ || !(sprite_->textureRect() == picture_.shownRect())) {
+        // The timer shows all of the picture over the shown area, scaled from pixels to points.
         shownTexture_ = tex;
-        sprite_ = RefPtr<Sprite>::retain(Sprite::createWithTexture(tex, picture_.windowRect()));
+        sprite_ = RefPtr<Sprite>::retain(Sprite::createWithTexture(tex, picture_.shownRect()));
         timer_->setSprite(sprite_.get());
         timer_->setAnchorPoint({0, 0});
-        timer_->setPosition(0, 0);
+        timer_->setReachesMargins(true);
         const float s = Director::instance().contentScale();
         timer_->setScale(s > 0 ? 1 / s : 1);
     }
+    timer_->setPosition(shownArea().origin);
     configure(t);
     timer_->visit(r, parentToWorld);
 }
