@@ -220,7 +220,7 @@ void Driver::host(const std::vector<std::string_view>& t, std::string_view line)
         long w = integer(t[2], "the surface width"), h = integer(t[3], "the surface height");
         if (w <= 0 || h <= 0 || w > 16384 || h > 16384)
             throw BadLine{"the surface size must be positive pixels"};
-        HostHooks::instance().surfaceCreated(static_cast<int>(w), static_cast<int>(h));
+        changeSurface(static_cast<int>(w), static_cast<int>(h));
     } else {
         throw BadLine{"unknown host call '" + shown(what) + "'"};
     }

@@ -15,9 +15,10 @@
 // and the exit code is 2.
 //
 // A dump's "frame" counts the frames the script has stepped, also those spent in the
-// background, so that it always agrees with "time". "host surface" hands the size to the
-// game's renderer-init entry and leaves the frame as it is: a context lost and made
-// again does not change the screen.
+// background, so that it always agrees with "time". "host surface" is a new surface of
+// that size (a context lost and made again, a phone turned, a window resized): the frame
+// takes its size and the window is fitted over it again, then the game's renderer-init
+// entry hears of it; the scenes stay as they are.
 #include <iosfwd>
 
 #include "engine/app/HostOptions.h"

@@ -211,6 +211,25 @@ json_t* describeEvents(const std::vector<Event>& events) {
     return list;
 }
 
+// The frame in pixels and the window points it shows, as corners: with margins beside
+// the window they reach past 0..320 x 0..480.
+json_t* describeView() {
+    if (!Director::exists()) return json_null();
+    const ViewFit& fit = Director::instance().viewFit();
+    const Rect shown = fit.visible();
+    json_t* view = json_object();
+    json_object_set_new(view, "frame",
+                        json_pack("[II]", static_cast<json_int_t>(std::lround(fit.frame.width)),
+                                  static_cast<json_int_t>(std::lround(fit.frame.height))));
+    json_t* visible = json_array();
+    json_array_append_new(visible, jfloat(shown.origin.x));
+    json_array_append_new(visible, jfloat(shown.origin.y));
+    json_array_append_new(visible, jfloat(shown.origin.x + shown.size.width));
+    json_array_append_new(visible, jfloat(shown.origin.y + shown.size.height));
+    json_object_set_new(view, "visible", visible);
+    return view;
+}
+
 }  // namespace
 
 Scene* shownScene() {
@@ -255,6 +274,7 @@ std::string makeDump(double time, uint64_t frame, const std::vector<Event>& even
     } else {
         json_object_set_new(o, "transition", json_null());
     }
+    json_object_set_new(o, "view", describeView());
 
     json_t* globals = json_object();
     for (const auto& w : StateRegistry::instance().globals())

@@ -1,7 +1,8 @@
 #pragma once
 // The headless driver's dump: the whole visible state of the game as one JSON object on
-// one line — clock, running scene, transition, globals, the scene's members, every node
-// of the scene, the events since the previous dump, stored settings and audio.
+// one line — clock, running scene, transition, what the frame shows, globals, the scene's
+// members, every node of the scene, the events since the previous dump, stored settings
+// and audio.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -7,6 +7,7 @@
 #include <streambuf>
 
 #include "DriverTestSupport.h"
+#include "FrameShapes.h"
 
 namespace tw::test {
 namespace {
@@ -202,6 +203,36 @@ TEST_F(DriverTest, TouchesArriveAtTheirWindowPointsOnEveryFrameShape) {
         // The window is 320 x 480 points whatever the frame.
         EXPECT_NEAR(x, c.x * 320 / 768, 1e-3);
         EXPECT_NEAR(y, c.y * 480 / 1024, 1e-3);
+    }
+}
+
+// The dump's view at each frame, from the command line and then from a new surface of
+// the next shape: the frame in pixels and the window points it shows.
+TEST_F(DriverTest, TheDumpSaysWhatEachFrameShowsAndANewSurfaceChangesIt) {
+    auto expectView = [](json_t* view, const FrameShape& shape) {
+        SCOPED_TRACE(shape.name());
+        ASSERT_TRUE(json_is_object(view));
+        json_t* frame = field(view, "frame");
+        EXPECT_EQ(json_integer_value(json_array_get(frame, 0)), shape.width);
+        EXPECT_EQ(json_integer_value(json_array_get(frame, 1)), shape.height);
+        json_t* visible = field(view, "visible");
+        ASSERT_EQ(json_array_size(visible), 4u);
+        const float want[4] = {shape.x0, shape.y0, shape.x1, shape.y1};
+        for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(json_number_value(json_array_get(visible, i)), want[i], 1e-3) << i;
+    };
+    const size_t n = std::size(kFrameShapes);
+    for (size_t i = 0; i < n; ++i) {
+        const FrameShape& shape = kFrameShapes[i];
+        const FrameShape& next = kFrameShapes[(i + 1) % n];
+        HostOptions o = options_;
+        o.frame = {static_cast<float>(shape.width), static_cast<float>(shape.height)};
+        DriverRun run = play("dump\nhost surface " + std::to_string(next.width) + " " + std::to_string(next.height) +
+                                 "\ndump\n",
+                             o);
+        ASSERT_EQ(run.code, 0) << run.err;
+        ASSERT_EQ(run.dumps.size(), 2u);
+        expectView(field(run.dumps[0].get(), "view"), shape);
+        expectView(field(run.dumps[1].get(), "view"), next);
     }
 }
 

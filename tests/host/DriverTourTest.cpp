@@ -57,6 +57,12 @@ TEST_F(DriverTest, TourOfEveryLineKind) {
     EXPECT_EQ(integer(d0, "frame"), 60);
     EXPECT_EQ(str(d0, "scene"), "DriverTestLayer");
     EXPECT_TRUE(json_is_null(field(d0, "transition")));
+    // The default frame is the window at two pixels a point, with nothing beside it.
+    EXPECT_EQ(compact(field(d0, "view")), "{\"frame\":[640,960],\"visible\":[0.0,0.0,320.0,480.0]}");
+    std::vector<std::string> keys;
+    for (void* it = json_object_iter(d0); it; it = json_object_iter_next(d0, it)) keys.push_back(json_object_iter_key(it));
+    EXPECT_EQ(keys, (std::vector<std::string>{"time", "frame", "scene", "transition", "view", "globals", "state",
+                                              "nodes", "events", "settings", "volumes", "music"}));
     EXPECT_EQ(compact(field(d0, "globals")),
               "{\"requests\":0,\"scale_pixels\":100.0,\"ad_available\":false,\"tasks\":[0,0,0]}");
     json_t* state = field(d0, "state");
@@ -169,6 +175,8 @@ TEST_F(DriverTest, TourOfEveryLineKind) {
     EXPECT_EQ(integer(field(d4, "state"), "ticks"), integer(field(d3, "state"), "ticks") + 1);
     EXPECT_TRUE(json_is_true(field(field(d4, "music"), "playing")));
     EXPECT_EQ(logs(d4, "DriverTest surface 800x600").size(), 1u);
+    // The new surface is the frame now: wider than the window, so 160 points show beside it.
+    EXPECT_EQ(compact(field(d4, "view")), "{\"frame\":[800,600],\"visible\":[-160.0,0.0,480.0,480.0]}");
 
     // --- the back key starts a transition; mid-way the incoming screen is shown ----
     json_t* d5 = run.dumps[5].get();
