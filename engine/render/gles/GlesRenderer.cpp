@@ -361,15 +361,16 @@ void GlesRenderer::bindTop() {
 }
 
 void GlesRenderer::windowClipChanged() {
-    if (!ready_) return;
+    // What is gathered so far goes under the clip it was gathered under.
     flush();
+    clipOn_ = windowClip();
     applyScissor();
 }
 
 // The window clip as GL's scissor box (the framebuffer's rows run as the target's do).
 void GlesRenderer::applyScissor() {
     if (!ready_) return;
-    const bool on = windowClip() && hasFit_;
+    const bool on = clipOn_ && hasFit_;
     if (on) {
         const PixelBox b = top().windowBox(fit_.window);
         glScissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
@@ -536,7 +537,8 @@ void GlesRenderer::flush() {
         glEnable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
-        glDisable(GL_SCISSOR_TEST);
+        scissorOn_ = !(clipOn_ && hasFit_);  // set again below, box and all
+        applyScissor();
         glDisable(GL_STENCIL_TEST);
         glDisable(GL_DITHER);
         glUseProgram(program_);

@@ -129,6 +129,8 @@ private:
     int glErrorsLogged_ = 0;
     bool writeR_ = true, writeG_ = true, writeB_ = true, writeA_ = true;
     bool scissorOn_ = false;
+    // The window clip the batch being gathered draws under.
+    bool clipOn_ = false;
 
     // The batch being gathered: one texture, one blend pair.
     std::vector<Vertex> vertices_;

@@ -26,6 +26,7 @@ namespace {
 struct ScreensRow {
     const char* name;
     const char* script;  // under the source tree
+    Size frame{640, 960};
 };
 
 const ScreensRow kRows[] = {
@@ -38,6 +39,9 @@ const ScreensRow kRows[] = {
     {"phase3_xray", "tests/scenes/scripts/phase3_play.txt"},
     {"phase4_gift", "tests/scenes/scripts/phase4_gift.txt"},
     {"paint_studio", "tests/design/scripts/paint_studio.txt"},
+    // Frames of other shapes: the margins, and the window's edge that clips the rest.
+    {"every_screen_20x9", "tests/scenes/scripts/aspect_tour.txt", {1080, 2400}},
+    {"every_screen_3x4", "tests/scenes/scripts/aspect_tour.txt", {1536, 2048}},
 };
 
 // The script with its output folder (@OUT@, PHASE1_DIR and the like) set to `dir`; a
@@ -88,6 +92,7 @@ protected:
         options.language = "en";
         options.settingsFile = (dir / "settings.xml").string();
         options.renderer = renderer;
+        options.frame = GetParam().frame;
         std::istringstream in(
             prepared(readFile(std::filesystem::path(TW_SOURCE_DIR) / GetParam().script), dir.string()));
         std::ostringstream out, err;
