@@ -23,19 +23,22 @@ public:
         enum Kind { Draw, Push, Pop, Clear } kind;
         tw::Quad quad;
         tw::Color4F color;
+        bool clipped = false;  // drawn under the window clip
     };
     explicit RecordingRenderer(std::unique_ptr<tw::PixmanRenderer> inner) : inner_(std::move(inner)) {}
     tw::PixmanRenderer& inner() { return *inner_; }
 
+    // The frame's size and mapping reach the backend that draws it.
+    void setViewport(const tw::ViewFit& fit) override { inner_->setViewport(fit); }
     void beginFrame() override { inner_->beginFrame(); }
     void endFrame() override { inner_->endFrame(); }
     void drawQuad(const tw::Quad& q) override {
-        if (recording) ops.push_back({Op::Draw, q, {}});
+        if (recording) ops.push_back({Op::Draw, q, {}, windowClip()});
         inner_->drawQuad(q);
     }
     void drawQuads(const tw::Quad* quads, size_t count) override {
         if (recording)
-            for (size_t i = 0; i < count; ++i) ops.push_back({Op::Draw, quads[i], {}});
+            for (size_t i = 0; i < count; ++i) ops.push_back({Op::Draw, quads[i], {}, windowClip()});
         inner_->drawQuads(quads, count);
     }
     void pushTarget(tw::RenderTarget* t) override {
@@ -65,11 +68,17 @@ private:
 class FrameFloor {
 public:
     // `ops` as recorded for one frame of w x h pixels; draws of `cutTexture` (the scene's
-    // render texture, one level of it) show the floor's own copy of it.
+    // render texture, one level of it, covering the frame) show the floor's own copy of
+    // it. Each piece is cut to what of it shows: the window's part, for a draw the
+    // window clip held to.
     FrameFloor(const std::vector<RecordingRenderer::Op>& ops, const tw::Texture* cutTexture, int w, int h) : w_(w), h_(h) {
+        tw::ViewFit fit;
+        fit.frame = {static_cast<float>(w), static_cast<float>(h)};
+        fit.refit();
         tw::PixmanRenderer alone;
+        alone.setViewport(fit);
         alone.beginFrame();
-        tw::RenderTarget scratch(w, h, 2.0f, {});
+        tw::RenderTarget scratch(w, h, fit.scale, fit.offset);
         bool inTexture = false;
         for (const auto& op : ops) {
             Piece p;
@@ -90,7 +99,7 @@ public:
                     if (op.quad.texture == cutTexture) {
                         p.w = w, p.h = h;
                         pieces_.push_back(p);
-                    } else if (cutOut(alone, scratch, op.quad, p)) {
+                    } else if (cutOut(alone, scratch, op.quad, op.clipped, p)) {
                         pieces_.push_back(p);
                     }
                     continue;
@@ -143,11 +152,13 @@ private:
     }
 
     // Draws `q` alone over transparent pixels and keeps the smallest rectangle holding them.
-    bool cutOut(tw::PixmanRenderer& r, tw::RenderTarget& scratch, tw::Quad q, Piece& piece) const {
+    bool cutOut(tw::PixmanRenderer& r, tw::RenderTarget& scratch, tw::Quad q, bool clipped, Piece& piece) const {
         q.blend = {tw::gl::ONE, tw::gl::ONE_MINUS_SRC_ALPHA};
         r.pushTarget(&scratch);
         r.clear({0, 0, 0, 0});
+        r.setWindowClip(clipped);
         r.drawQuad(q);
+        r.setWindowClip(false);
         r.popTarget();
         int x0 = w_, y0 = h_, x1 = 0, y1 = 0;
         for (int y = 0; y < h_; ++y)

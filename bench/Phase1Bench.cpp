@@ -33,6 +33,8 @@ namespace {
 using namespace tw;
 
 constexpr int kFrameW = 640, kFrameH = 960;
+// A 20:9 phone: the window across its width, margins above and below.
+constexpr int kTallW = 1080, kTallH = 2400;
 
 void touch(TouchPhase phase, float x, float y) {
     Director::instance().touchDispatcher().handleTouchesInPoints(phase, {1}, {{x * 320 / 768, y * 480 / 1024}});
@@ -43,14 +45,14 @@ void frames(int n) {
 
 // Phase 1 with the glass open over the dirt, the cotton held still inside it and the
 // golden stars bursting without end.
-Phase1_View* steadyPhase1() {
+Phase1_View* steadyPhase1(int frameW = kFrameW, int frameH = kFrameH) {
     setLogEcho(false);
     Director::reset();
     TextureCache::purge();
     SpriteFrameCache::purge();
     FileUtils::instance().setAssetRoot(TW_ASSET_DIR);
     resetGameGlobals();
-    Director::instance().setFrameSize({kFrameW, kFrameH});
+    Director::instance().setFrameSize({static_cast<float>(frameW), static_cast<float>(frameH)});
     Director::instance().setRenderer(std::make_unique<bench::RecordingRenderer>(std::make_unique<PixmanRenderer>()));
     Director::instance().runWithScene(Phase1_View::scene());
     frames(2);
@@ -114,6 +116,47 @@ void BM_Phase1FrameFloor(benchmark::State& state) {
     SpriteFrameCache::purge();
 }
 BENCHMARK(BM_Phase1FrameFloor)->Unit(benchmark::kMicrosecond);
+
+// The same frame on a 20:9 phone: the margins carry the backdrop on and cost only the
+// pixels they cover.
+void BM_Phase1FrameTall(benchmark::State& state) {
+    Phase1_View* view = steadyPhase1(kTallW, kTallH);
+    const uint64_t before = bench::allocationCount();
+    for (auto _ : state) {
+        Director::instance().mainLoop(1.0 / 60);
+        benchmark::DoNotOptimize(pixman_image_get_data(recorder().inner().frameImage()));
+    }
+    state.counters["allocs_per_frame"] = double(bench::allocationCount() - before) / double(state.iterations());
+    state.counters["frame_pixels"] = double(pixman_image_get_width(recorder().inner().frameImage())) *
+                                     pixman_image_get_height(recorder().inner().frameImage());
+    state.counters["tool_state"] = view->tool_state;
+    Director::reset();
+    TextureCache::purge();
+    SpriteFrameCache::purge();
+}
+BENCHMARK(BM_Phase1FrameTall)->Unit(benchmark::kMicrosecond);
+
+void BM_Phase1FrameTallFloor(benchmark::State& state) {
+    Phase1_View* view = steadyPhase1(kTallW, kTallH);
+    bench::RecordingRenderer& rec = recorder();
+    rec.ops.clear();
+    rec.recording = true;
+    Director::instance().mainLoop(1.0 / 60);
+    rec.recording = false;
+    {
+        bench::FrameFloor floor(rec.ops, view->view_texture->texture(), kTallW, kTallH);
+        for (auto _ : state) {
+            floor.draw();
+            benchmark::DoNotOptimize(pixman_image_get_data(floor.frame()));
+        }
+        state.counters["pictures"] = static_cast<double>(floor.pictures());
+        state.counters["frame_pixels"] = double(pixman_image_get_width(floor.frame())) * pixman_image_get_height(floor.frame());
+    }
+    Director::reset();
+    TextureCache::purge();
+    SpriteFrameCache::purge();
+}
+BENCHMARK(BM_Phase1FrameTallFloor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // host's banner request, while the squeeze animates, and the splash (drawn narrower
 // than the page); a screenshot; and a scripted headless playthrough, against real time.
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 
 #include <chrono>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameFloor.h"
 #include "engine/app/Director.h"
 #include "engine/app/HostOptions.h"
 #include "engine/audio/AudioPlayer.h"
@@ -38,7 +40,7 @@ constexpr double kFrame = 1.0 / 60;
 
 // A fresh director drawing every frame into a 640 x 960 frame, with the game's pack and
 // no sound device.
-void gameWorld() {
+void gameWorld(Size frame = {640, 960}, bool recording = false) {
     setLogEcho(false);
     Director::reset();
     TextureCache::purge();
@@ -47,9 +49,12 @@ void gameWorld() {
     AudioPlayer::setInstance(std::make_unique<RecordingAudioPlayer>());
     resetGameGlobals();
     auto& d = Director::instance();
-    d.setFrameSize({640, 960});
+    d.setFrameSize(frame);
     d.setDesignResolution({320, 480}, ResolutionPolicy::ShowAll);
-    d.setRenderer(std::make_unique<PixmanRenderer>());
+    if (recording)
+        d.setRenderer(std::make_unique<bench::RecordingRenderer>(std::make_unique<PixmanRenderer>()));
+    else
+        d.setRenderer(std::make_unique<PixmanRenderer>());
     RowBands::instance().setHelpers(0);
 }
 
@@ -63,8 +68,8 @@ void squeeze(int request) {
     IsScaleWithAnimation = true;
 }
 
-void onScreen(Scene* (*make)()) {
-    gameWorld();
+void onScreen(Scene* (*make)(), Size frame = {640, 960}, bool recording = false) {
+    gameWorld(frame, recording);
     Director::instance().runWithScene(make());
     // Entry animations over: the steady screen.
     frames(240);
@@ -107,6 +112,38 @@ void BM_TitleSqueezing(benchmark::State& state) {
     Director::reset();
 }
 BENCHMARK(BM_TitleSqueezing)->Unit(benchmark::kMicrosecond);
+
+// The title on a 20:9 phone (1080 x 2400): the window across the width, its sky and
+// grass carried on into the margins above and below.
+constexpr Size kTall{1080, 2400};
+
+void BM_TitleTall(benchmark::State& state) {
+    onScreen(&HelloWorld::scene, kTall);
+    state.counters["frame_pixels"] = kTall.width * kTall.height;
+    steadyFrames(state);
+}
+BENCHMARK(BM_TitleTall)->Unit(benchmark::kMicrosecond);
+
+// The same visible pictures, each cut to what of it shows, composited straight.
+void BM_TitleTallFloor(benchmark::State& state) {
+    onScreen(&HelloWorld::scene, kTall, true);
+    auto& rec = *static_cast<bench::RecordingRenderer*>(Director::instance().renderer());
+    rec.ops.clear();
+    rec.recording = true;
+    Director::instance().mainLoop(kFrame);
+    rec.recording = false;
+    {
+        bench::FrameFloor floor(rec.ops, nullptr, static_cast<int>(kTall.width), static_cast<int>(kTall.height));
+        for (auto _ : state) {
+            floor.draw();
+            benchmark::DoNotOptimize(pixman_image_get_data(floor.frame()));
+        }
+        state.counters["pictures"] = static_cast<double>(floor.pictures());
+        state.counters["frame_pixels"] = double(pixman_image_get_width(floor.frame())) * pixman_image_get_height(floor.frame());
+    }
+    Director::reset();
+}
+BENCHMARK(BM_TitleTallFloor)->Unit(benchmark::kMicrosecond);
 
 void BM_SplashFloor(benchmark::State& state) {
     onScreen(&HelloWorld::scene);

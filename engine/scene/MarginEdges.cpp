@@ -231,10 +231,14 @@ void MarginEdges::draw(Renderer& r, const Quad& q) {
         s.source = part(w, h);
         r.drawQuad(s);
     };
-    if (bottom) rows(Bottom, bottomRow, v.minY(), by0);
-    if (top) rows(Top, topRow, by1, v.maxY());
-    if (left) columns(Left, leftColumn, v.minX(), bx0);
-    if (right) columns(Right, rightColumn, bx1, v.maxX());
+    // Each strip as deep as a whole number of texels at the picture's own density, so it
+    // maps onto the frame as the picture does (a picture copied pixel for pixel has its
+    // strips copied so too); what reaches past the frame is cut off there.
+    auto deep = [](double points, double perPoint) { return texelsFor(points, perPoint) / perPoint; };
+    if (bottom) rows(Bottom, bottomRow, by0 - deep(by0 - v.minY(), perY), by0);
+    if (top) rows(Top, topRow, by1, by1 + deep(v.maxY() - by1, perY));
+    if (left) columns(Left, leftColumn, bx0 - deep(bx0 - v.minX(), perX), bx0);
+    if (right) columns(Right, rightColumn, bx1, bx1 + deep(v.maxX() - bx1, perX));
     if (bottom && left) corner(BottomLeft, leftColumn, bottomRow, ex0, v.minY(), bx0, by0);
     if (bottom && right) corner(BottomRight, rightColumn, bottomRow, bx1, v.minY(), ex1, by0);
     if (top && left) corner(TopLeft, leftColumn, topRow, ex0, by1, bx0, v.maxY());
