@@ -30,7 +30,7 @@ const char* commandLineUsage() {
            "  --headless          no window and no sound device; play the script on a simulated clock\n"
            "  --script FILE|-     the scenario to play headless (- reads standard input line by line)\n"
            "  --assets DIR        where pictures, sheets and sounds are found\n"
-           "  --frame WxH         frame size in pixels (default 640x960)\n"
+           "  --frame WxH         frame size in pixels (default 640x960); the window opens in its shape\n"
            "  --seed N            seed of the game's random draws\n"
            "  --language CODE     the language the game is told (default: the locale's)\n"
            "  --settings FILE     the stored-settings file\n"

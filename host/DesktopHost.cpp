@@ -27,7 +27,6 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/EventLog.h"
-#include "engine/base/FloatClip.h"
 #include "engine/base/Log.h"
 #include "engine/input/KeypadDispatcher.h"
 #include "engine/input/TouchDispatcher.h"
@@ -204,6 +203,8 @@ class Recorder {
 public:
     bool open(const HostOptions& o, long seed, std::ostream& err) {
         path_ = o.recordPath;
+        options_ = o;
+        seed_ = seed;
         script_.open(path_, std::ios::trunc);
         dumps_.open(path_ + ".dumps", std::ios::trunc);
         if (!script_ || !dumps_) {
@@ -216,15 +217,21 @@ public:
         std::filesystem::remove(settings, ec);
         if (!o.settingsFile.empty() && std::filesystem::exists(o.settingsFile, ec))
             std::filesystem::copy_file(o.settingsFile, settings, ec);
+        return true;
+    }
+    // The replay command, once the window is open: its frame is the window's drawing
+    // area, which may not be the size asked for.
+    void start(Size frameSize) {
+        const HostOptions& o = options_;
         char frame[64];
-        std::snprintf(frame, sizeof frame, "%dx%d", static_cast<int>(o.frame.width), static_cast<int>(o.frame.height));
-        script_ << "# Recorded in the window. Replay with (on a fresh copy of " << settings << " when there is one):\n"
-                << "# tumblewick --headless --seed " << seed << " --frame " << frame
+        std::snprintf(frame, sizeof frame, "%dx%d", static_cast<int>(frameSize.width), static_cast<int>(frameSize.height));
+        script_ << "# Recorded in the window. Replay with (on a fresh copy of " << path_ << ".settings.xml"
+                << " when there is one):\n"
+                << "# tumblewick --headless --seed " << seed_ << " --frame " << frame
                 << (o.assetsDir.empty() ? "" : " --assets " + o.assetsDir)
                 << (o.language.empty() ? "" : " --language " + o.language) << " --settings COPY --script " << path_
                 << "\n";
         script_.flush();
-        return true;
     }
     void frame() {
         ++pending_;
@@ -264,6 +271,8 @@ public:
 
 private:
     std::string path_;
+    HostOptions options_;
+    long seed_ = 0;
     std::ofstream script_, dumps_;
     long pending_ = 0;
     uint64_t frames_ = 0;
@@ -290,7 +299,14 @@ public:
 
 private:
     void handle(const SDL_Event& e);
-    void touch(TouchPhase phase, int id, float x, float y);
+    // Window coordinates (the window system's, which a dense display counts in units of
+    // more than one pixel) to the frame's pixels.
+    Vec2 toFrame(float x, float y) const;
+    // The frame follows the window's drawing area, pixel for pixel.
+    void followDrawable();
+    // F10: the next of the shapes phones and tablets have.
+    void nextShape();
+    void touch(TouchPhase phase, int id, Vec2 framePixels);
     void fingerTouch(TouchPhase phase, const SDL_TouchFingerEvent& f);
     void cancelAll();
     // One wheel notch under the mouse: a two-finger touch whose second finger moves away
@@ -312,7 +328,10 @@ private:
     uint64_t presented_ = 0;
     bool background_ = false;
     bool mouseDown_ = false;
-    float mouseX_ = 0, mouseY_ = 0;
+    // Where the game last heard the mouse finger, in frame pixels.
+    Vec2 mouseAt_;
+    // The frame size last found strange (a drawing area without pixels), said once.
+    int strangeW_ = -1, strangeH_ = -1;
     // SDL's finger ids are large and arbitrary; the game gets small ones, reused.
     std::map<SDL_FingerID, int> fingers_;
     std::map<int, Vec2> fingerAt_;
@@ -383,10 +402,87 @@ bool DesktopWindow::open(Size frame, std::ostream& err) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0) logInfo("Window: presenting with SDL's %s renderer", info.name);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    // Letterboxes the frame into the window and maps mouse positions back to frame
-    // pixels, which are the view pixels the touch dispatcher wants.
-    SDL_RenderSetLogicalSize(renderer_, fw, fh);
+    // No logical size: the game draws the margins around its window itself, into a frame
+    // as large as the window's drawing area, which is shown pixel for pixel.
+    int dw = 0, dh = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &dw, &dh) == 0 && dw > 0 && dh > 0)
+        Director::instance().setFrameSize({static_cast<float>(dw), static_cast<float>(dh)});
+    if (rec_) rec_->start(Director::instance().frameSize());
     return true;
+}
+
+Vec2 DesktopWindow::toFrame(float x, float y) const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const Size frame = Director::instance().frameSize();
+    return {w > 0 ? x * frame.width / static_cast<float>(w) : x, h > 0 ? y * frame.height / static_cast<float>(h) : y};
+}
+
+void DesktopWindow::followDrawable() {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) {
+        WindowSide mark;
+        logError("Window: the size of the drawing area is unknown (%s); the frame stays as it was", SDL_GetError());
+        return;
+    }
+    const Size frame = Director::instance().frameSize();
+    if (static_cast<float>(w) == frame.width && static_cast<float>(h) == frame.height) return;
+    if (w <= 0 || h <= 0) {
+        // A window folded away to nothing: the game keeps its frame until there is one.
+        if (w != strangeW_ || h != strangeH_) {
+            WindowSide mark;
+            logInfo("Window: a %dx%d drawing area cannot be drawn on; the frame stays %dx%d", w, h,
+                    static_cast<int>(frame.width), static_cast<int>(frame.height));
+        }
+        strangeW_ = w;
+        strangeH_ = h;
+        return;
+    }
+    // To the game this is a new surface of that size, as it is to a replay of the recording.
+    if (rec_) rec_->line("host surface " + std::to_string(w) + " " + std::to_string(h));
+    changeSurface(w, h);
+}
+
+void DesktopWindow::nextShape() {
+    WindowSide mark;
+    // Portrait, as phones and tablets are held: 2:3, 16:9, 20:9 and 3:4.
+    static constexpr struct {
+        int w, h;
+        const char* name;
+    } kShapes[] = {{2, 3, "2:3"}, {9, 16, "16:9"}, {9, 20, "20:9"}, {3, 4, "3:4"}};
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w <= 0 || h <= 0) return;
+    // The shape after the one the window is nearest to now.
+    size_t nearest = 0;
+    double best = HUGE_VAL;
+    for (size_t i = 0; i < std::size(kShapes); ++i) {
+        const double off = std::fabs(std::log(double(w) / h * kShapes[i].h / kShapes[i].w));
+        if (off < best) {
+            best = off;
+            nearest = i;
+        }
+    }
+    const auto& shape = kShapes[(nearest + 1) % std::size(kShapes)];
+    // As tall as the screen allows, as the window opened; narrower if the screen is. With
+    // no screen to go by, the window keeps its height.
+    int nh = h, nw = static_cast<int>(std::lround(double(h) * shape.w / shape.h));
+    SDL_Rect usable;
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    if (SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        const double fit = std::min(0.9 * usable.w / shape.w, 0.9 * usable.h / shape.h);
+        nw = static_cast<int>(std::lround(fit * shape.w));
+        nh = static_cast<int>(std::lround(fit * shape.h));
+    }
+    nw = std::max(1, nw);
+    nh = std::max(1, nh);
+    // A maximised window would not take a size of its own.
+    SDL_RestoreWindow(window_);
+    SDL_SetWindowSize(window_, nw, nh);
+    const std::string notice = std::string("Tumblewick - ") + shape.name;
+    SDL_SetWindowTitle(window_, notice.c_str());
+    noticeUntil_ = static_cast<double>(SDL_GetTicks()) / 1000 + kNoticeSeconds;
+    logInfo("Window: %s, %dx%d", shape.name, nw, nh);
 }
 
 void DesktopWindow::showMessageBoxes() {
@@ -398,8 +494,7 @@ void DesktopWindow::showMessageBoxes() {
     });
 }
 
-void DesktopWindow::touch(TouchPhase phase, int id, float x, float y) {
-    Vec2 at{x, y};
+void DesktopWindow::touch(TouchPhase phase, int id, Vec2 at) {
     // Recording, the game gets the point as the script will give it back: not every
     // float of a finger's position is one a design point lands on.
     if (rec_) at = rec_->touch(phase, id, at);
@@ -407,10 +502,9 @@ void DesktopWindow::touch(TouchPhase phase, int id, float x, float y) {
 }
 
 void DesktopWindow::fingerTouch(TouchPhase phase, const SDL_TouchFingerEvent& f) {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    float x = 0, y = 0;
-    SDL_RenderWindowToLogical(renderer_, clipInt(f.x * w), clipInt(f.y * h), &x, &y);
+    // A finger's place is a fraction of the window's size.
+    const Size frame = Director::instance().frameSize();
+    const Vec2 at{f.x * frame.width, f.y * frame.height};
     int id;
     if (phase == TouchPhase::Began) {
         if (fingers_.count(f.fingerId)) return;
@@ -422,8 +516,8 @@ void DesktopWindow::fingerTouch(TouchPhase phase, const SDL_TouchFingerEvent& f)
         if (it == fingers_.end()) return;  // went down before the window heard of it
         id = it->second;
     }
-    fingerAt_[id] = {x, y};
-    touch(phase, id, x, y);
+    fingerAt_[id] = at;
+    touch(phase, id, at);
     if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
         fingers_.erase(f.fingerId);
         fingerAt_.erase(id);
@@ -433,10 +527,9 @@ void DesktopWindow::fingerTouch(TouchPhase phase, const SDL_TouchFingerEvent& f)
 void DesktopWindow::wheelPinch(float factor) {
     int wx = 0, wy = 0;
     SDL_GetMouseState(&wx, &wy);
-    float x = 0, y = 0;
-    SDL_RenderWindowToLogical(renderer_, wx, wy, &x, &y);
-    const Vec2 a{x - kPinchHalfGap, y}, from{x + kPinchHalfGap, y};
-    const Vec2 to{a.x + 2 * kPinchHalfGap * factor, y};
+    const Vec2 at = toFrame(static_cast<float>(wx), static_cast<float>(wy));
+    const Vec2 a{at.x - kPinchHalfGap, at.y}, from{at.x + kPinchHalfGap, at.y};
+    const Vec2 to{a.x + 2 * kPinchHalfGap * factor, at.y};
     TouchDispatcher& touches = Director::instance().touchDispatcher();
     const std::vector<int> ids{kPinchFingers, kPinchFingers + 1};
     // Recording, each event is written and the game gets its points as the script gives them.
@@ -453,9 +546,9 @@ void DesktopWindow::wheelPinch(float factor) {
 void DesktopWindow::cancelAll() {
     if (mouseDown_) {
         mouseDown_ = false;
-        touch(TouchPhase::Cancelled, kMouseFinger, mouseX_, mouseY_);
+        touch(TouchPhase::Cancelled, kMouseFinger, mouseAt_);
     }
-    for (auto& [id, at] : fingerAt_) touch(TouchPhase::Cancelled, id, at.x, at.y);
+    for (auto& [id, at] : fingerAt_) touch(TouchPhase::Cancelled, id, at);
     fingers_.clear();
     fingerAt_.clear();
 }
@@ -469,23 +562,20 @@ void DesktopWindow::handle(const SDL_Event& e) {
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown_)
                 break;
             mouseDown_ = true;
-            mouseX_ = static_cast<float>(e.button.x);
-            mouseY_ = static_cast<float>(e.button.y);
-            touch(TouchPhase::Began, kMouseFinger, mouseX_, mouseY_);
+            mouseAt_ = toFrame(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            touch(TouchPhase::Began, kMouseFinger, mouseAt_);
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-            mouseX_ = static_cast<float>(e.motion.x);
-            mouseY_ = static_cast<float>(e.motion.y);
-            touch(TouchPhase::Moved, kMouseFinger, mouseX_, mouseY_);
+            mouseAt_ = toFrame(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+            touch(TouchPhase::Moved, kMouseFinger, mouseAt_);
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_)
                 break;
             mouseDown_ = false;
-            mouseX_ = static_cast<float>(e.button.x);
-            mouseY_ = static_cast<float>(e.button.y);
-            touch(TouchPhase::Ended, kMouseFinger, mouseX_, mouseY_);
+            mouseAt_ = toFrame(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            touch(TouchPhase::Ended, kMouseFinger, mouseAt_);
             break;
         case SDL_MOUSEWHEEL:
             // Not while the mouse is down: that finger is painting or dragging.
@@ -509,6 +599,8 @@ void DesktopWindow::handle(const SDL_Event& e) {
                 Director::instance().keypadDispatcher().dispatchBackKey();
             } else if (e.key.keysym.sym == SDLK_F9 && rec_) {
                 rec_->dump();
+            } else if (e.key.keysym.sym == SDLK_F10) {
+                nextShape();
             } else
                 hostKey(e.key.keysym.sym);
             break;
@@ -522,7 +614,13 @@ void DesktopWindow::handle(const SDL_Event& e) {
                 background_ = false;
                 if (rec_) rec_->line("host resume");
                 app_.applicationWillEnterForeground();
-            } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                       e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+                // Another size, or a display of another density: the frame follows, and
+                // what was shown is shown again.
+                followDrawable();
+                exposed_ = true;
+            } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 // The window system lost what was shown: show the frame again.
                 exposed_ = true;
             }
@@ -589,7 +687,6 @@ void DesktopWindow::present() {
         }
         textureW_ = w;
         textureH_ = h;
-        SDL_RenderSetLogicalSize(renderer_, w, h);
     }
     // The frame is opaque (it is cleared to black first), so premultiplied and straight
     // colours are the same and the pixels go up as they are.

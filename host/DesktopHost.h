@@ -5,6 +5,9 @@
 // is on keys: F5 and F6 ask for a squeeze of "90" and "99", F7 and F8 are the video-ad
 // callbacks (an ad is available, a video was shown); a plain strip stands in for the
 // banner in the space a squeeze frees, and message boxes show in the window's title.
+// The frame is the window's drawing area in pixels, whatever its shape: a resize is a
+// new surface to the game, and F10 gives the window the next of the shapes phones and
+// tablets have (2:3, 16:9, 20:9, 3:4, portrait).
 #include <iosfwd>
 
 #include "engine/app/HostOptions.h"

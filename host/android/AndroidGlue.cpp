@@ -105,6 +105,25 @@ void setUpServices() {
     });
 }
 
+bool drawableSurface(int width, int height) {
+    if (width > 0 && height > 0) return true;
+    tw::logError("Renderer: a %dx%d surface cannot be drawn on; ignored", width, height);
+    return false;
+}
+
+// The frame is the host's surface, pixel for pixel: once the game has a view, a surface of
+// another size fits the window over it again (touches and drawing follow at once).
+void followSurface(int width, int height) {
+    auto& g = glue();
+    g.surfaceWidth = width;
+    g.surfaceHeight = height;
+    if (!tw::Director::exists()) return;
+    auto& director = tw::Director::instance();
+    const tw::Size size{static_cast<float>(width), static_cast<float>(height)};
+    if (director.hasView() && (director.frameSize().width != size.width || director.frameSize().height != size.height))
+        director.setFrameSize(size);
+}
+
 std::vector<int> intArray(JNIEnv* env, jintArray a) {
     std::vector<int> out;
     if (!a) return out;
@@ -121,6 +140,8 @@ std::vector<float> floatArray(JNIEnv* env, jfloatArray a) {
     return out;
 }
 
+// Touches come in the surface's pixels (origin top-left); the touch dispatcher takes them
+// through the director's fit to window points, margins included.
 void touches(tw::TouchPhase phase, std::vector<int> ids, const std::vector<float>& xs, const std::vector<float>& ys) {
     if (!tw::Director::exists()) return;
     const size_t n = std::min({ids.size(), xs.size(), ys.size()});
@@ -194,19 +215,22 @@ JNIEXPORT void JNICALL Java_org_twengine_lib_TwHelper_nativeShutdown(JNIEnv*, jc
 // --- the engine's renderer -----------------------------------------------------------
 
 JNIEXPORT void JNICALL Java_org_twengine_lib_TwRenderer_nativeInit(JNIEnv*, jclass, jint width, jint height) {
-    if (width <= 0 || height <= 0) {
-        tw::logError("Renderer: a %dx%d surface cannot be drawn on; ignored", static_cast<int>(width),
-                     static_cast<int>(height));
-        return;
-    }
+    if (!drawableSurface(width, height)) return;
     setUpServices();
     // A new surface may come with a new context (the old one lost): the renderer and the
     // presenter notice at their next frame and make their GL objects again.
-    glue().surfaceWidth = width;
-    glue().surfaceHeight = height;
+    followSurface(width, height);
     rendererInit(width, height);
     // What the launch made autoreleased goes now, as after any frame.
     tw::AutoreleasePool::instance().drain();
+}
+
+// The surface took another size with its context kept (the phone turned, the app's
+// window split or resized): only the fit changes.
+JNIEXPORT void JNICALL Java_org_twengine_lib_TwRenderer_nativeOnSurfaceChanged(JNIEnv*, jclass, jint width,
+                                                                               jint height) {
+    if (!drawableSurface(width, height)) return;
+    followSurface(width, height);
 }
 
 JNIEXPORT void JNICALL Java_org_twengine_lib_TwRenderer_nativeRender(JNIEnv*, jclass) {

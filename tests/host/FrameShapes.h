@@ -3,6 +3,7 @@
 // each one shows: the whole 320 x 480 window at the largest scale that fits, centred,
 // with margins above and below it on the tall frames and beside it on the wide one.
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 namespace tw::test {
@@ -16,6 +17,8 @@ struct FrameShape {
         return buf;
     }
 };
+
+inline void PrintTo(const FrameShape& shape, std::ostream* os) { *os << shape.name(); }
 
 inline constexpr FrameShape kFrameShapes[] = {
     {640, 960, 0, 0, 320, 480},                                    // 2:3, the window exactly

@@ -1,5 +1,6 @@
-# Compiles the harness and plays the host in four separate JVMs: the stored ad flag must
-# survive each restart, and a host without the game's activity class must not stop the game.
+# Compiles the harness and plays the host in five separate JVMs: the stored ad flag must
+# survive each restart, a host without the game's activity class must not stop the game,
+# and the surface's shapes must each show the whole window with its controls in reach.
 foreach(v JAVAC JAVA SOURCES WORK LIBRARY ASSETS)
   if(NOT DEFINED ${v})
     message(FATAL_ERROR "RunHarness.cmake needs -D${v}=...")
@@ -30,3 +31,5 @@ stage(second ${WORK}/classes ${WORK}/files)
 stage(third ${WORK}/classes ${WORK}/files)
 file(MAKE_DIRECTORY ${WORK}/files-no-activity)
 stage(no-activity ${WORK}/classes-no-activity ${WORK}/files-no-activity)
+file(MAKE_DIRECTORY ${WORK}/files-shapes)
+stage(shapes ${WORK}/classes ${WORK}/files-shapes)

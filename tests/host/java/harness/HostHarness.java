@@ -15,12 +15,20 @@ import org.twengine.lib.TwRenderer;
 //   java -cp CLASSES harness.HostHarness LIBRARY FILES_DIR ASSETS_DIR STAGE
 //
 // STAGE is one run of the process: "first" (ends with the ad flag stored true), "second"
-// (finds it true, stores false), "third" (finds it false) and "no-activity" (a host
-// without the game's activity class).
+// (finds it true, stores false), "third" (finds it false), "no-activity" (a host
+// without the game's activity class) and "shapes" (the surface takes the shapes of the
+// phones and tablets children hold, and taps land where the frame shows the controls).
 public final class HostHarness {
     private static final int FRAME_W = 640, FRAME_H = 960;
     private static final int KEYCODE_BACK = 4;
     private static final String FLAG = "isAdColonyAdAvailable";
+    // The window of points the game lays over every frame.
+    private static final float WIN_W = 320, WIN_H = 480;
+    // 2:3, 16:9, 20:9 twice, 3:4, 16:10.
+    private static final int[][] SHAPES = {{640, 960}, {1080, 1920}, {1080, 2400}, {1440, 3200}, {1536, 2048}, {1200, 1920}};
+
+    // The surface's current size: where design and window points land.
+    private static int frameW = FRAME_W, frameH = FRAME_H;
 
     private final List<String> failures = new ArrayList<>();
     // Every "host" event the game recorded, and every call the Java side saw.
@@ -30,7 +38,7 @@ public final class HostHarness {
 
     public static void main(String[] args) throws Exception {
         if (args.length != 4) {
-            System.err.println("usage: HostHarness LIBRARY FILES_DIR ASSETS_DIR first|second|third|no-activity");
+            System.err.println("usage: HostHarness LIBRARY FILES_DIR ASSETS_DIR first|second|third|no-activity|shapes");
             System.exit(2);
         }
         System.load(args[0]);
@@ -44,6 +52,7 @@ public final class HostHarness {
             case "second": h.second(); break;
             case "third": h.third(); break;
             case "no-activity": h.noActivity(); break;
+            case "shapes": h.shapes(); break;
             default: System.err.println("unknown stage " + args[3]); System.exit(2);
         }
         TwHelper.nativeShutdown();
@@ -190,6 +199,54 @@ public final class HostHarness {
         check(logLines.contains("Back Key Click"), "the back key's log lines come whether or not the host answers");
     }
 
+    // Phase selection on each shape in turn, the surface changing under it: the view the
+    // dump reports, a tap in a margin that reaches nothing, and taps at the centre pixels
+    // of the back arrow (to character selection) and of the patient (back again).
+    private void shapes() throws Exception {
+        TwRenderer.nativeInit(FRAME_W, FRAME_H);
+        frames(30);
+        tap(dump(), "SplashActivity/play_picture");
+        tap(until("HelloWorld", 120), "HelloWorld/play_button");
+        tap(until("SelectionView", 60), "SelectionView/patient_faces[0]");
+        Map<String, Object> d = until("Phase_Select");
+        for (int i = 0; i < SHAPES.length; i++) {
+            int w = SHAPES[i][0], h = SHAPES[i][1];
+            String shape = w + "x" + h;
+            // One shape comes as a surface made again, the others as a surface resized.
+            if (i == 3) TwRenderer.nativeInit(w, h);
+            else TwRenderer.nativeOnSurfaceChanged(w, h);
+            frameW = w;
+            frameH = h;
+            frames(1);
+            d = dump();
+            checkView(d, shape);
+
+            float[] fit = fit();
+            if (fit[1] > 0 || fit[2] > 0) {
+                // Beside the back arrow, in the middle of the band the margin is.
+                float[] arrow = centre(d, "Phase_Select/back_button");
+                float x = fit[1] > 0 ? fit[1] / 2 : arrow[0], y = fit[2] > 0 ? fit[2] / 2 : arrow[1];
+                Object scale = path(node(d, "Phase_Select/back_button"), "scale_x");
+                touch(x, y);
+                frames(20);
+                d = dump();
+                check("Phase_Select".equals(d.get("scene")) && d.get("transition") == null,
+                      shape + ": a tap in the margin changed the screen to " + d.get("scene"));
+                check(scale != null && scale.equals(path(node(d, "Phase_Select/back_button"), "scale_x")),
+                      shape + ": a tap in the margin pressed the back arrow");
+                double tx = num(path(d, "state", "touch_point.x")), ty = num(path(d, "state", "touch_point.y"));
+                check(tx < 0 || tx > WIN_W || ty < 0 || ty > WIN_H,
+                      shape + ": the margin tap reached the screen inside the window, at " + tx + "," + ty);
+            }
+            tap(d, "Phase_Select/back_button");
+            d = until("SelectionView", 60);
+            check("SelectionView".equals(d.get("scene")), shape + ": the back arrow did not lead to character selection");
+            tap(d, "SelectionView/patient_faces[0]");
+            d = until("Phase_Select");
+            check("Phase_Select".equals(d.get("scene")), shape + ": the patient did not lead to phase selection");
+        }
+    }
+
     // --- helpers ---------------------------------------------------------------
 
     private void check(boolean ok, String what) {
@@ -207,11 +264,87 @@ public final class HostHarness {
         t.join();
     }
 
-    // Design space (768 x 1024, origin bottom-left) to the frame's pixels (origin top-left).
+    // The window laid over the surface: the largest scale at which all of it fits, centred.
+    // {pixels per point, left margin, top margin}.
+    private static float[] fit() {
+        float scale = Math.min(frameW / WIN_W, frameH / WIN_H);
+        return new float[] {scale, (frameW - WIN_W * scale) / 2, (frameH - WIN_H * scale) / 2};
+    }
+
+    // Window points (origin bottom-left) to the surface's pixels (origin top-left).
+    private static float[] toPixels(float x, float y) {
+        float[] f = fit();
+        return new float[] {x * f[0] + f[1], (WIN_H - y) * f[0] + f[2]};
+    }
+
+    // Design space (768 x 1024, origin bottom-left) to the surface's pixels.
     private static float[] pixels(float x, float y) {
-        float px = x * 320f / 768f, py = y * 480f / 1024f;
-        float scale = Math.max(FRAME_W / 320f, FRAME_H / 480f);
-        return new float[] {px * scale, FRAME_H - py * scale};
+        return toPixels(x * WIN_W / 768f, y * WIN_H / 1024f);
+    }
+
+    // The surface pixel at the centre of a node's box.
+    @SuppressWarnings("unchecked")
+    private float[] centre(Map<String, Object> d, String nodePath) {
+        Map<String, Object> n = node(d, nodePath);
+        if (n == null) {
+            check(false, "no node " + nodePath + " on " + d.get("scene"));
+            return new float[] {-1, -1};
+        }
+        List<Object> box = (List<Object>) n.get("world_box");
+        return toPixels((float) (num(box.get(0)) + num(box.get(2)) / 2), (float) (num(box.get(1)) + num(box.get(3)) / 2));
+    }
+
+    @SuppressWarnings("unchecked")
+    private static Map<String, Object> node(Map<String, Object> d, String nodePath) {
+        for (Object o : (List<Object>) d.get("nodes")) {
+            Map<String, Object> n = (Map<String, Object>) o;
+            if (nodePath.equals(n.get("path"))) return n;
+        }
+        return null;
+    }
+
+    private static void touch(float x, float y) {
+        TwRenderer.nativeTouchesBegin(0, x, y);
+        frames(1);
+        TwRenderer.nativeTouchesEnd(0, x, y);
+    }
+
+    private void tap(Map<String, Object> d, String nodePath) {
+        float[] at = centre(d, nodePath);
+        touch(at[0], at[1]);
+    }
+
+    // Frames until `scene` is up with no transition running (at most ten seconds), then
+    // `settle` more for the screen's own entry (its buttons flying in) to end.
+    private Map<String, Object> until(String scene, int settle) {
+        until(scene);
+        frames(settle);
+        return dump();
+    }
+
+    private Map<String, Object> until(String scene) {
+        Map<String, Object> d = dump();
+        for (int k = 0; k < 600 && !(scene.equals(d.get("scene")) && d.get("transition") == null); k++) {
+            frames(1);
+            d = dump();
+        }
+        return d;
+    }
+
+    // The dump's view is the surface and the window points the fit shows on it.
+    @SuppressWarnings("unchecked")
+    private void checkView(Map<String, Object> d, String shape) {
+        List<Object> frame = (List<Object>) path(d, "view", "frame");
+        List<Object> visible = (List<Object>) path(d, "view", "visible");
+        if (frame == null || visible == null || frame.size() != 2 || visible.size() != 4) {
+            check(false, shape + ": the dump has no view: " + d.get("view"));
+            return;
+        }
+        check(num(frame.get(0)) == frameW && num(frame.get(1)) == frameH, shape + ": the view's frame is " + frame);
+        float[] f = fit();
+        double[] want = {-f[1] / f[0], -f[2] / f[0], WIN_W + f[1] / f[0], WIN_H + f[2] / f[0]};
+        for (int k = 0; k < 4; k++)
+            check(Math.abs(num(visible.get(k)) - want[k]) < 1e-3, shape + ": the view shows " + visible);
     }
 
     @SuppressWarnings("unchecked")

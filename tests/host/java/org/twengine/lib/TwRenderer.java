@@ -1,10 +1,12 @@
 package org.twengine.lib;
 
-// The engine's renderer entry points: surface, frames, touches, keys, pause and resume.
+// The engine's renderer entry points: surface (made, and changed in size), frames, touches,
+// keys, pause and resume.
 public final class TwRenderer {
     private TwRenderer() {}
 
     public static native void nativeInit(int width, int height);
+    public static native void nativeOnSurfaceChanged(int width, int height);
     public static native void nativeRender();
     public static native void nativeTouchesBegin(int id, float x, float y);
     public static native void nativeTouchesEnd(int id, float x, float y);
