@@ -784,8 +784,6 @@ int runDesktop(const HostOptions& options, Application& app, std::ostream& err) 
             }
             // From here on as the headless driver starts a run, so that the replay
             // starts from the same state and its dumps say the same.
-            std::unique_ptr<AudioPlayer> sound = SdlAudioPlayer::create(options.assetsDir);
-            if (!sound) sound = std::make_unique<RecordingAudioPlayer>();
             Director::reset();
             SpriteFrameCache::purge();
             TextureCache::purge();
@@ -797,25 +795,17 @@ int runDesktop(const HostOptions& options, Application& app, std::ostream& err) 
             sink = addLogSink([](LogPriority, const std::string& text) {
                 if (!tWindowSide) EventLog::instance().record("log", {{"text", text}});
             });
-            AudioPlayer::setInstance(std::make_unique<TeeAudioPlayer>(std::move(sound), options.assetsDir));
         }
         srand48(seed);
         applyHostOptions(options);
-        if (recorder) {
-            // The player is in place already.
-        } else if (auto sound = SdlAudioPlayer::create(options.assetsDir)) {
-            AudioPlayer::setInstance(std::move(sound));
-        } else {
-            logInfo("Sound: no sound device, playing silently");
-            auto silent = std::make_unique<RecordingAudioPlayer>();
-            if (!options.assetsDir.empty()) silent->setAssetRoot(options.assetsDir);
-            AudioPlayer::setInstance(std::move(silent));
-        }
         std::string rendererError;
         auto frame = makeHostRenderer(options.renderer, rendererError);
         if (!frame) {
             err << "tumblewick: " << rendererError << '\n';
-            AudioPlayer::setInstance(nullptr);
+            if (sink >= 0) {
+                removeLogSink(sink);
+                events.setEnabled(eventsWere);
+            }
             SDL_Quit();
             return 2;
         }
@@ -832,13 +822,30 @@ int runDesktop(const HostOptions& options, Application& app, std::ostream& err) 
         if (opened) window.showMessageBoxes();
         if (!window.ready()) {
             code = kNoDisplayExitCode;
-        } else if (!app.run()) {
-            err << "tumblewick: the game did not launch\n";
-            code = 1;
         } else {
-            AutoreleasePool::instance().drain();
-            window.run();
-            if (recorder) recorder->close();
+            // The sound device last: its thread reads SDL's hints, which nothing guards,
+            // so every hint is set (the window's too) before that thread starts, and none
+            // after it.
+            {
+                WindowSide mark;
+                std::unique_ptr<AudioPlayer> sound = SdlAudioPlayer::create(options.assetsDir);
+                if (!sound) {
+                    logInfo("Sound: no sound device, playing silently");
+                    auto silent = std::make_unique<RecordingAudioPlayer>();
+                    if (!options.assetsDir.empty()) silent->setAssetRoot(options.assetsDir);
+                    sound = std::move(silent);
+                }
+                if (recorder) sound = std::make_unique<TeeAudioPlayer>(std::move(sound), options.assetsDir);
+                AudioPlayer::setInstance(std::move(sound));
+            }
+            if (!app.run()) {
+                err << "tumblewick: the game did not launch\n";
+                code = 1;
+            } else {
+                AutoreleasePool::instance().drain();
+                window.run();
+                if (recorder) recorder->close();
+            }
         }
         if (sink >= 0) {
             removeLogSink(sink);
