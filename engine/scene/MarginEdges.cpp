@@ -48,10 +48,11 @@ uint32_t mix(uint32_t a, uint32_t b, unsigned k) {
 // An edge carried on across a margin, `width` x `height` stored texels. A strip along
 // the picture's columns (`row` set) repeats the stored row `row` over columns [x0, x1);
 // a strip along its rows (`column` set) the stored column over rows [y0, y1); a corner
-// (both set) is that one texel. Row or column 0 lies against the picture: there the
-// edge is as it is, and over `fade` texels it turns into the edge softened.
+// (both set) is that one texel. The first row or column (the last, when `nearLast`)
+// lies against the picture: there the edge is as it is, and over `fade` texels it turns
+// into the edge softened.
 Texture* repeatedEdge(const Texture& tex, int x0, int y0, int x1, int y1, int row, int column, int width, int height,
-                      int fade) {
+                      int fade, bool nearLast) {
     pixman_image_t* src = tex.storedImage();
     const pixman_format_code_t format = pixman_image_get_format(src);
     pixman_image_t* img = pixman_image_create_bits(format, width, height, nullptr, 0);
@@ -73,12 +74,13 @@ Texture* repeatedEdge(const Texture& tex, int x0, int y0, int x1, int y1, int ro
         const int depth = along ? height : width;
         for (int d = 0; d < depth; ++d) {
             const unsigned k = fade > 0 ? static_cast<unsigned>(std::min(256, d * 256 / fade)) : 256;
+            const int at = nearLast ? depth - 1 - d : d;
             for (size_t i = 0; i < line.size(); ++i) {
                 const uint32_t p = mix(line[i], soft[i], k);
                 if (along)
-                    put(static_cast<int>(i), d, p);
+                    put(static_cast<int>(i), at, p);
                 else
-                    put(d, static_cast<int>(i), p);
+                    put(at, static_cast<int>(i), p);
             }
         }
     } else {
@@ -112,8 +114,11 @@ Texture* MarginEdges::edgeTexture(Side side, const Texture& tex, int x0, int y0,
     if (!fits) {
         // Some room to grow, for a picture on its way.
         const int w = column >= 0 ? width + width / 4 : width, h = row >= 0 ? height + height / 4 : height;
-        e = Edge{RefPtr<Texture>::retain(repeatedEdge(tex, x0, y0, x1, y1, row, column, w, h, fade)), tex.serial(),
-                 x0, y0, x1, y1, row, column, w, h, fade};
+        // Above and to the left of the picture, the texels against it come last: strips
+        // are drawn unflipped (a copy stays a copy) and cut from that end.
+        const bool nearLast = side == Top || side == Left;
+        e = Edge{RefPtr<Texture>::retain(repeatedEdge(tex, x0, y0, x1, y1, row, column, w, h, fade, nearLast)),
+                 tex.serial(), x0, y0, x1, y1, row, column, w, h, fade};
     }
     return e.texture.get();
 }
@@ -131,10 +136,11 @@ void MarginEdges::draw(Renderer& r, const Quad& q) {
     const Rect v = fit.visible();
     // Half a pixel short of an edge still reaches it.
     const double eps = 0.5 / fit.scale;
-    const bool left = bx0 <= eps && v.minX() < bx0 && bx1 > v.minX();
-    const bool right = bx1 >= fit.window.width - eps && v.maxX() > bx1 && bx0 < v.maxX();
-    const bool bottom = by0 <= eps && v.minY() < by0 && by1 > v.minY();
-    const bool top = by1 >= fit.window.height - eps && v.maxY() > by1 && by0 < v.maxY();
+    // A margin of less than half a pixel beyond the picture needs nothing.
+    const bool left = bx0 <= eps && v.minX() < bx0 - eps && bx1 > v.minX();
+    const bool right = bx1 >= fit.window.width - eps && v.maxX() > bx1 + eps && bx0 < v.maxX();
+    const bool bottom = by0 <= eps && v.minY() < by0 - eps && by1 > v.minY();
+    const bool top = by1 >= fit.window.height - eps && v.maxY() > by1 + eps && by0 < v.maxY();
     if (!left && !right && !bottom && !top) return;
     // Pieces beside the picture, and the corners beyond both of its edges.
     const double ex0 = left ? v.minX() : bx0, ex1 = right ? v.maxX() : bx1;
@@ -189,8 +195,21 @@ void MarginEdges::draw(Renderer& r, const Quad& q) {
     const int fadeX = clipInt(std::round(kFadePoints * perX)), fadeY = clipInt(std::round(kFadePoints * perY));
 
     // Strips above and below run along the picture's columns, in its own order.
-    // The part of an edge texture a strip of w x h texels samples.
-    auto part = [&](int w, int h) { return Rect(0, 0, w / sc.x, h / sc.y); };
+    // A strip lands on whole frame pixels along the picture's edge: a picture gliding by
+    // (a road) is filtered to its fraction of a pixel, but its strip, every row alike,
+    // is then copied instead of filtered, half a pixel from it at most.
+    auto snapX = [&](float x) {
+        return static_cast<float>((std::round(double(x) * fit.scale + fit.offset.x) - fit.offset.x) / fit.scale);
+    };
+    auto snapY = [&](float y) {
+        return static_cast<float>((std::round(double(y) * fit.scale + fit.offset.y) - fit.offset.y) / fit.scale);
+    };
+    // The part of an edge texture a strip of w x h texels samples: the end against the
+    // picture (the far end of a texture made for a deeper margin is left out).
+    auto part = [&](Side side, const Texture& t, int w, int h) {
+        const double x = side == Left ? t.storedWidth() - w : 0, y = side == Top ? t.storedHeight() - h : 0;
+        return Rect(static_cast<float>(x / sc.x), static_cast<float>(y / sc.y), w / sc.x, h / sc.y);
+    };
     auto rows = [&](Side side, int row, double y0, double y1) {
         const int n = texelsFor(y1 - y0, perY);
         Texture* t = edgeTexture(side, tex, vx0, 0, vx1, 0, row, -1, vx1 - vx0, n, fadeY);
@@ -198,12 +217,10 @@ void MarginEdges::draw(Renderer& r, const Quad& q) {
         Quad s;
         strip(s, bx0, y0, bx1, y1);
         s.texture = t;
-        s.source = part(vx1 - vx0, n);
+        s.source = part(side, *t, vx1 - vx0, n);
         s.size = {static_cast<float>(W), 1};
-        s.transform = {m.a, 0, 0, static_cast<float>(y1 - y0), m.tx, static_cast<float>(y0)};
+        s.transform = {m.a, 0, 0, static_cast<float>(y1 - y0), snapX(m.tx), static_cast<float>(y0)};
         s.flipX = q.flipX;
-        // Its first row against the picture: above it that is the bottom of the strip.
-        s.flipY = side == Top;
         r.drawQuad(s);
     };
     auto columns = [&](Side side, int column, double x0, double x1) {
@@ -213,12 +230,10 @@ void MarginEdges::draw(Renderer& r, const Quad& q) {
         Quad s;
         strip(s, x0, by0, x1, by1);
         s.texture = t;
-        s.source = part(n, vy1 - vy0);
+        s.source = part(side, *t, n, vy1 - vy0);
         s.size = {1, static_cast<float>(H)};
-        s.transform = {static_cast<float>(x1 - x0), 0, 0, m.d, static_cast<float>(x0), m.ty};
+        s.transform = {static_cast<float>(x1 - x0), 0, 0, m.d, static_cast<float>(x0), snapY(m.ty)};
         s.flipY = fy;
-        // Its first column against the picture: left of it that is the strip's right end.
-        s.flipX = side == Left;
         r.drawQuad(s);
     };
     auto corner = [&](Side side, int column, int row, double x0, double y0, double x1, double y1) {
@@ -228,7 +243,7 @@ void MarginEdges::draw(Renderer& r, const Quad& q) {
         Quad s;
         strip(s, x0, y0, x1, y1);
         s.texture = t;
-        s.source = part(w, h);
+        s.source = part(side, *t, w, h);
         r.drawQuad(s);
     };
     // Each strip as deep as a whole number of texels at the picture's own density, so it
