@@ -106,12 +106,17 @@ MarginLook marginLook(const DecodedImage& img, const ViewFit& fit) {
 
 TEST_P(AspectFrames, EveryScreenIsWholeWithItsBackdropCarriedIntoTheMargins) {
     const Frame& f = GetParam();
-    DriverRun reference = tour({640, 960});
-    ASSERT_EQ(reference.code, 0) << reference.err;
+    // The 2:3 tour's boxes, played once a process for the frames of the table.
+    static std::vector<std::map<std::string, std::vector<double>>> reference;
+    if (reference.empty()) {
+        DriverRun run = tour({640, 960});
+        ASSERT_EQ(run.code, 0) << run.err;
+        ASSERT_EQ(run.dumps.size(), std::size(kStops));
+        for (const Json& d : run.dumps) reference.push_back(boxes(d.get()));
+    }
     DriverRun run = tour(f.pixels);
     ASSERT_EQ(run.code, 0) << run.err;
     ASSERT_EQ(run.dumps.size(), std::size(kStops));
-    ASSERT_EQ(reference.dumps.size(), std::size(kStops));
 
     ViewFit fit;
     fit.frame = f.pixels;
@@ -138,7 +143,8 @@ TEST_P(AspectFrames, EveryScreenIsWholeWithItsBackdropCarriedIntoTheMargins) {
         EXPECT_TRUE(v[0] <= 1e-3 && v[1] <= 1e-3 && v[2] >= 320 - 1e-3 && v[3] >= 480 - 1e-3);
 
         // Nothing moved: so whatever was wholly in the window at 2:3 is wholly on this frame.
-        const auto here = boxes(d), there = boxes(reference.dumps[i].get());
+        const auto here = boxes(d);
+        const auto& there = reference[i];
         EXPECT_EQ(here.size(), there.size());
         for (const auto& [path, box] : there) {
             auto it = here.find(path);
