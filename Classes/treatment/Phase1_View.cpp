@@ -581,7 +581,7 @@ void Phase1_View::xtTouchesBegan(const tw::TouchSet& touches, tw::TouchEvent*) {
     touch_top_bar();
 
     if (tool_state == kIdle) {
-        if (machine->boundingBox().containsPoint(touch_point)) {
+        if (touched(machine)) {
             tool_state = kMachineDrag;
             // The finger takes over from the slide-in.
             machine->stopAllActions();
@@ -589,13 +589,13 @@ void Phase1_View::xtTouchesBegan(const tw::TouchSet& touches, tw::TouchEvent*) {
         } else if (touch_panel_arrows()) {
         } else if (const int k = touch_panel_button()) {
             take_tool(k);
-        } else if (magnifier_glass->boundingBox().containsPoint(touch_point)) {
+        } else if (touched(magnifier_glass)) {
             tool_state = kGlassDrag;
             start_loop_sound("Zoom view Machine.mp3");
         }
     }
 
-    if (tool_state == kMachineDocked && joystick->boundingBox().containsPoint(touch_point)) {
+    if (tool_state == kMachineDocked && touched(joystick)) {
         ZorSound::playEffect("joystick press.mp3");
         tool_state = kJoystickPressed;
         joystick->applyAction(ZorMoveTo::applyMove(0.5f, page::x(kJoystickPushed.x), page::y(kJoystickPushed.y)));
@@ -604,7 +604,7 @@ void Phase1_View::xtTouchesBegan(const tw::TouchSet& touches, tw::TouchEvent*) {
     }
 
     if (holding_thorn == 1 && tool_state == kPluckerParked &&
-        tools_in_hand[kPlucker - 1]->boundingBox().containsPoint(touch_point))
+        touched(tools_in_hand[kPlucker - 1]))
         tool_state = kPlucker;
 
     hide_top_bar_for_tool();
@@ -659,4 +659,8 @@ void Phase1_View::xtTouchesEnded(const tw::TouchSet& touches, tw::TouchEvent*) {
             break;
     }
     logTouchPoint(touch_point);
+}
+
+bool Phase1_View::xtHoldsDrag() const {
+    return tool_state == kMachineDrag || tool_state == kGlassDrag || (tool_state >= kPlucker && tool_state <= kIce);
 }

@@ -24,6 +24,8 @@ public:
     void xtTouchesBegan(const tw::TouchSet& touches, tw::TouchEvent* event) override;
     void xtTouchesMoved(const tw::TouchSet& touches, tw::TouchEvent* event) override;
     void xtTouchesEnded(const tw::TouchSet& touches, tw::TouchEvent* event) override;
+    // A tool, the machine or the glass follows the finger that took it.
+    bool xtHoldsDrag() const override;
 
     // The magnified patient and what lies under the glass.
     ZorLayer* zoom_layer = nullptr;

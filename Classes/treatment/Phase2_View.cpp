@@ -566,20 +566,20 @@ void Phase2_View::xtTouchesBegan(const tw::TouchSet& touches, tw::TouchEvent*) {
     touch_top_bar();
     if (tool_state == 0) {
         if (touch_panel_arrows()) {
-        } else if (machine->boundingBox().containsPoint(touch_point)) {
+        } else if (touched(machine)) {
             // The finger takes the machine, wherever its entry had got to.
             machine->stopAllActions();
             tool_state = kMachineDrag;
             show_hint_per_axis(0);
             start_loop_sound("zoomer machine movement.mp3");
-        } else if (magnifier_mask->boundingBox().containsPoint(touch_point)) {
+        } else if (touched(magnifier_mask)) {
             tool_state = kGlassDrag;
             start_loop_sound("Zoom view Machine.mp3");
         } else if (const int k = touch_panel_button()) {
             take_tool(k);
         }
     }
-    if (tool_state == kDocked && joystick->boundingBox().containsPoint(touch_point)) press_joystick();
+    if (tool_state == kDocked && touched(joystick)) press_joystick();
     hide_top_bar_for_tool();
     logTouchPoint(touch_point);
 }
@@ -609,6 +609,6 @@ void Phase2_View::xtTouchesEnded(const tw::TouchSet& touches, tw::TouchEvent*) {
 }
 
 // A finger taken away by the system lets go of what it held, as lifting it does.
-void Phase2_View::touchesCancelled(const tw::TouchSet& touches, tw::TouchEvent* event) {
-    xtTouchesEnded(touches, event);
+bool Phase2_View::xtHoldsDrag() const {
+    return tool_state == kMachineDrag || tool_state == kGlassDrag || (tool_state >= 1 && tool_state <= 4);
 }

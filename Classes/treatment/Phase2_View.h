@@ -26,7 +26,8 @@ public:
     void xtTouchesBegan(const tw::TouchSet& touches, tw::TouchEvent* event) override;
     void xtTouchesMoved(const tw::TouchSet& touches, tw::TouchEvent* event) override;
     void xtTouchesEnded(const tw::TouchSet& touches, tw::TouchEvent* event) override;
-    void touchesCancelled(const tw::TouchSet& touches, tw::TouchEvent* event) override;
+    // A tool, the machine or the glass follows the finger that took it.
+    bool xtHoldsDrag() const override;
 
     // The ordinary scene's patient, above the dark texture until the zoom view opens.
     ZorLayer* patient_layer = nullptr;

@@ -567,19 +567,19 @@ void Phase3_View::xtTouchesBegan(const tw::TouchSet& touches, tw::TouchEvent*) {
     } else if (tool_state == kIdle) {
         // Once the x-ray runs (or the machine is put away) the machine stays where it is.
         if (magnifier_mask->fetchHidden() && !machine->fetchHidden() &&
-            machine->boundingBox().containsPoint(touch_point)) {
+            touched(machine)) {
             grab_machine();
         } else if (touch_panel_arrows()) {
-        } else if (magnifier_mask->boundingBox().containsPoint(touch_point)) {
+        } else if (touched(magnifier_mask)) {
             // The window itself is not a button.
         } else if (const int k = touch_panel_button()) {
             take_tool(k);
         }
     }
 
-    if (tool_state == kMachineDocked && joystick->boundingBox().containsPoint(touch_point)) press_joystick();
+    if (tool_state == kMachineDocked && touched(joystick)) press_joystick();
 
-    if (tool_state == kPluckerParked && tools_in_hand[kPlucker - 1]->boundingBox().containsPoint(touch_point))
+    if (tool_state == kPluckerParked && touched(tools_in_hand[kPlucker - 1]))
         tool_state = kPlucker;
 
     hide_top_bar_for_tool();
@@ -621,4 +621,8 @@ void Phase3_View::xtTouchesEnded(const tw::TouchSet& touches, tw::TouchEvent*) {
         default: break;
     }
     logTouchPoint(touch_point);
+}
+
+bool Phase3_View::xtHoldsDrag() const {
+    return tool_state == kMachineDrag || (tool_state >= kPlucker && tool_state <= kBelt);
 }

@@ -29,6 +29,8 @@ public:
     void xtTouchesBegan(const tw::TouchSet& touches, tw::TouchEvent* event) override;
     void xtTouchesMoved(const tw::TouchSet& touches, tw::TouchEvent* event) override;
     void xtTouchesEnded(const tw::TouchSet& touches, tw::TouchEvent* event) override;
+    // A tool, the machine or the glass follows the finger that took it.
+    bool xtHoldsDrag() const override;
     void set_move(float dt) override;
 
     // The patient, drawn into the view texture as one node.

@@ -245,6 +245,10 @@ protected:
     // ---- touches ------------------------------------------------------------------------
     // touch_point from the set's first touch; false for an empty set.
     bool read_touch(const tw::TouchSet& touches);
+    // Whether touch_point lands on `node`, which takes a touch only while it can be
+    // seen: shown, with all above it, at a scale above nothing, with a box of some size
+    // (a box of no size still holds its own corner).
+    bool touched(const tw::Node* node) const;
     // Top-bar presses (only while shown); true when one of the items reacted or was hit.
     bool touch_top_bar();
     // The panel arrows in tool_state 0; true when one of them stepped the panel.

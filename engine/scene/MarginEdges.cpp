@@ -26,7 +26,8 @@ std::vector<uint32_t> softened(const std::vector<uint32_t>& line, int radius) {
         uint32_t p = 0;
         for (int c = 0; c < 4; ++c) {
             for (int k = -radius; k <= radius; ++k)
-                window[static_cast<size_t>(k + radius)] = static_cast<uint8_t>(channel(line[std::clamp(i + k, 0, n - 1)], c * 8));
+                window[static_cast<size_t>(k + radius)] =
+                    static_cast<uint8_t>(channel(line[std::clamp(i + k, 0, n - 1)], c * 8));
             std::nth_element(window.begin(), window.begin() + radius, window.end());
             p |= static_cast<uint32_t>(window[static_cast<size_t>(radius)]) << (c * 8);
         }
@@ -51,8 +52,8 @@ uint32_t mix(uint32_t a, uint32_t b, unsigned k) {
 // (both set) is that one texel. The first row or column (the last, when `nearLast`)
 // lies against the picture: there the edge is as it is, and over `fade` texels it turns
 // into the edge softened.
-Texture* repeatedEdge(const Texture& tex, int x0, int y0, int x1, int y1, int row, int column, int width, int height,
-                      int fade, bool nearLast) {
+Texture* repeatedEdge(const Texture& tex, int x0, int y0, int x1, int y1, int row, int column, int width,
+                      int height, int fade, bool nearLast) {
     pixman_image_t* src = tex.storedImage();
     const pixman_format_code_t format = pixman_image_get_format(src);
     pixman_image_t* img = pixman_image_create_bits(format, width, height, nullptr, 0);
@@ -102,8 +103,8 @@ int texelsFor(double points, double perPoint) {
 
 }  // namespace
 
-Texture* MarginEdges::edgeTexture(Side side, const Texture& tex, int x0, int y0, int x1, int y1, int row, int column,
-                                  int width, int height, int fade) {
+Texture* MarginEdges::edgeTexture(Side side, const Texture& tex, int x0, int y0, int x1, int y1, int row,
+                                  int column, int width, int height, int fade) {
     Edge& e = edges_[side];
     // Every row (or column) repeated is the same: a larger one serves a smaller strip, so
     // a picture that moves (a margin that grows and shrinks) does not make one a frame.
@@ -117,8 +118,18 @@ Texture* MarginEdges::edgeTexture(Side side, const Texture& tex, int x0, int y0,
         // Above and to the left of the picture, the texels against it come last: strips
         // are drawn unflipped (a copy stays a copy) and cut from that end.
         const bool nearLast = side == Top || side == Left;
-        e = Edge{RefPtr<Texture>::retain(repeatedEdge(tex, x0, y0, x1, y1, row, column, w, h, fade, nearLast)),
-                 tex.serial(), x0, y0, x1, y1, row, column, w, h, fade};
+        e = Edge{
+            RefPtr<Texture>::retain(repeatedEdge(tex, x0, y0, x1, y1, row, column, w, h, fade, nearLast)),
+            tex.serial(),
+            x0,
+            y0,
+            x1,
+            y1,
+            row,
+            column,
+            w,
+            h,
+            fade};
     }
     return e.texture.get();
 }
@@ -132,7 +143,8 @@ void MarginEdges::draw(Renderer& r, const Quad& q) {
     const double W = q.size.width, H = q.size.height;
     if (!(W > 0) || !(H > 0) || !(std::fabs(m.a) > 1e-9f) || !(std::fabs(m.d) > 1e-9f)) return;
     const double xa = m.tx, xb = m.tx + double(m.a) * W, ya = m.ty, yb = m.ty + double(m.d) * H;
-    const double bx0 = std::min(xa, xb), bx1 = std::max(xa, xb), by0 = std::min(ya, yb), by1 = std::max(ya, yb);
+    const double bx0 = std::min(xa, xb), bx1 = std::max(xa, xb), by0 = std::min(ya, yb),
+                 by1 = std::max(ya, yb);
     const Rect v = fit.visible();
     // Half a pixel short of an edge still reaches it.
     const double eps = 0.5 / fit.scale;
@@ -192,17 +204,20 @@ void MarginEdges::draw(Renderer& r, const Quad& q) {
     const double perX = (vx1 - vx0) / (bx1 - bx0), perY = (vy1 - vy0) / (by1 - by0);
     // How far into the margin the edge takes to soften, in window points.
     constexpr double kFadePoints = 24;
-    const int fadeX = clipInt(std::round(kFadePoints * perX)), fadeY = clipInt(std::round(kFadePoints * perY));
+    const int fadeX = clipInt(std::round(kFadePoints * perX)),
+              fadeY = clipInt(std::round(kFadePoints * perY));
 
     // Strips above and below run along the picture's columns, in its own order.
     // A strip lands on whole frame pixels along the picture's edge: a picture gliding by
     // (a road) is filtered to its fraction of a pixel, but its strip, every row alike,
     // is then copied instead of filtered, half a pixel from it at most.
     auto snapX = [&](float x) {
-        return static_cast<float>((std::round(double(x) * fit.scale + fit.offset.x) - fit.offset.x) / fit.scale);
+        return static_cast<float>((std::round(double(x) * fit.scale + fit.offset.x) - fit.offset.x) /
+                                  fit.scale);
     };
     auto snapY = [&](float y) {
-        return static_cast<float>((std::round(double(y) * fit.scale + fit.offset.y) - fit.offset.y) / fit.scale);
+        return static_cast<float>((std::round(double(y) * fit.scale + fit.offset.y) - fit.offset.y) /
+                                  fit.scale);
     };
     // The part of an edge texture a strip of w x h texels samples: the end against the
     // picture (the far end of a texture made for a deeper margin is left out).

@@ -33,8 +33,8 @@ private:
     // copy of `row` (or each column of `column`) where that is not -1, width x height
     // texels, softening over `fade` texels away from the picture. Made again only when
     // any of that changed.
-    Texture* edgeTexture(Side side, const Texture& tex, int x0, int y0, int x1, int y1, int row, int column, int width,
-                         int height, int fade);
+    Texture* edgeTexture(Side side, const Texture& tex, int x0, int y0, int x1, int y1, int row, int column,
+                         int width, int height, int fade);
 
     std::array<Edge, 8> edges_;
 };

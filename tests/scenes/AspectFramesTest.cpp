@@ -24,9 +24,10 @@ const Frame kFrames[] = {
     {"20x9_1440x3200", {1440, 3200}}, {"3x4_1536x2048", {1536, 2048}},  {"16x10_1200x1920", {1200, 1920}},
 };
 // The tour's stops, in order, and the shot each takes.
-const char* const kStops[] = {"title", "selection", "phase_select", "phase1", "phase2", "phase3", "phase4", "studio"};
-const char* const kScenes[] = {"HelloWorld", "SelectionView", "Phase_Select", "Phase1_View",
-                               "Phase2_View", "Phase3_View", "Phase4_View", "Design"};
+const char* const kStops[] = {"title",  "selection", "phase_select", "phase1",
+                              "phase2", "phase3",    "phase4",       "studio"};
+const char* const kScenes[] = {"HelloWorld",  "SelectionView", "Phase_Select", "Phase1_View",
+                               "Phase2_View", "Phase3_View",   "Phase4_View",  "Design"};
 
 class AspectFrames : public DriverTest, public ::testing::WithParamInterface<Frame> {
 protected:
@@ -58,7 +59,8 @@ uint32_t pixelOf(const DecodedImage& img, int x, int y) {
 }
 int channelGap(uint32_t a, uint32_t b) {
     int gap = 0;
-    for (int s = 0; s < 24; s += 8) gap = std::max(gap, std::abs(int((a >> s) & 0xff) - int((b >> s) & 0xff)));
+    for (int s = 0; s < 24; s += 8)
+        gap = std::max(gap, std::abs(int((a >> s) & 0xff) - int((b >> s) & 0xff)));
     return gap;
 }
 int brightness(uint32_t p) { return (int((p >> 16) & 0xff) + int((p >> 8) & 0xff) + int(p & 0xff)) / 3; }
@@ -72,7 +74,8 @@ struct MarginLook {
 };
 MarginLook marginLook(const DecodedImage& img, const ViewFit& fit) {
     MarginLook look;
-    const int ox = static_cast<int>(std::floor(fit.offset.x)), oy = static_cast<int>(std::floor(fit.offset.y));
+    const int ox = static_cast<int>(std::floor(fit.offset.x)),
+              oy = static_cast<int>(std::floor(fit.offset.y));
     if (ox < 3 && oy < 3) return look;
     int lines = 0, alike = 0;
     double light = 0;
@@ -134,8 +137,9 @@ TEST_P(AspectFrames, EveryScreenIsWholeWithItsBackdropCarriedIntoTheMargins) {
         EXPECT_EQ(json_number_value(json_array_get(frame, 0)), f.pixels.width);
         EXPECT_EQ(json_number_value(json_array_get(frame, 1)), f.pixels.height);
         json_t* visible = field(view, "visible");
-        const double v[4] = {json_number_value(json_array_get(visible, 0)), json_number_value(json_array_get(visible, 1)),
-                             json_number_value(json_array_get(visible, 2)), json_number_value(json_array_get(visible, 3))};
+        const double v[4] = {
+            json_number_value(json_array_get(visible, 0)), json_number_value(json_array_get(visible, 1)),
+            json_number_value(json_array_get(visible, 2)), json_number_value(json_array_get(visible, 3))};
         EXPECT_NEAR(v[0], shown.minX(), 1e-3);
         EXPECT_NEAR(v[1], shown.minY(), 1e-3);
         EXPECT_NEAR(v[2], shown.maxX(), 1e-3);
@@ -150,7 +154,8 @@ TEST_P(AspectFrames, EveryScreenIsWholeWithItsBackdropCarriedIntoTheMargins) {
             auto it = here.find(path);
             ASSERT_NE(it, here.end()) << path;
             ASSERT_EQ(it->second.size(), box.size()) << path;
-            for (size_t k = 0; k < box.size(); ++k) EXPECT_NEAR(it->second[k], box[k], 1e-3) << path << " [" << k << "]";
+            for (size_t k = 0; k < box.size(); ++k)
+                EXPECT_NEAR(it->second[k], box[k], 1e-3) << path << " [" << k << "]";
         }
 
         // The margins carry the backdrop on; only phase 2's zoom view is dark there, as
@@ -169,7 +174,9 @@ TEST_P(AspectFrames, EveryScreenIsWholeWithItsBackdropCarriedIntoTheMargins) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, AspectFrames, ::testing::ValuesIn(kFrames),
-                         [](const ::testing::TestParamInfo<Frame>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Frame>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A painting, the cut-out view and any texture that covers the frame keep what they hold
 // where it was when the frame changes shape (a window resized, a new surface).
@@ -178,8 +185,11 @@ TEST_F(DriverTest, TheCanvasKeepsThePaintingWhenTheFrameChangesShape) {
     options_.language = "en";
     const std::string script = sourceScript("tests/scenes/scripts/aspect_tour.txt", "TOUR_DIR") +
                                "tap 210 160\nwait 0.3\ndrag 150 600 450 600 0.5 10\nwait 0.5\n"
-                               "shot " + (dir_ / "painted.png").string() + "\nhost surface 1080 2400\nwait 0.1\n"
-                               "shot " + (dir_ / "painted-tall.png").string() + "\n";
+                               "shot " +
+                               (dir_ / "painted.png").string() +
+                               "\nhost surface 1080 2400\nwait 0.1\n"
+                               "shot " +
+                               (dir_ / "painted-tall.png").string() + "\n";
     DriverRun run = playGame(script);
     ASSERT_EQ(run.code, 0) << run.err;
     const DecodedImage before = shot("painted.png"), after = shot("painted-tall.png");

@@ -480,13 +480,12 @@ TEST_F(Phase2Test, RewardedTasksStartHiddenAndWithEverythingDoneTheOrdinaryScene
         EXPECT_EQ(p->magnifier_glass->isVisible(), open_task);
         EXPECT_EQ(p->top_bar_hidden, 0);
     }
-    // Every task done: the invisible glass still answers where it was left, and the tools
-    // still come and go.
+    // Every task done: the glass is put away, and where it was left nothing answers.
     Phase2_View* p = shown<Phase2_View>();
     seconds(1.5);
     touch(TouchPhase::Began, 384, 432);
-    EXPECT_EQ(p->tool_state, 10);
-    EXPECT_EQ(liveLoops(), (std::vector<std::string>{"Zoom view Machine.mp3"}));
+    EXPECT_EQ(p->tool_state, 0);
+    EXPECT_TRUE(liveLoops().empty());
     touch(TouchPhase::Ended, 384, 432);
     EXPECT_TRUE(liveLoops().empty());
 }

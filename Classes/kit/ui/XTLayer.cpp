@@ -30,33 +30,61 @@ bool XTLayer::firstLocation(const tw::TouchSet& touches, tw::Point& out) {
     return true;
 }
 
+tw::TouchSet XTLayer::heard(const tw::TouchSet& touches) {
+    // A drag the screen ended on its own (a tool flying home) holds no finger any more.
+    if (holder_ >= 0 && !xtHoldsDrag()) holder_ = -1;
+    if (holder_ < 0) return touches;
+    for (tw::Touch* t : touches)
+        if (t && t->id() == holder_) return tw::TouchSet({t});
+    return {};
+}
+
 void XTLayer::touchesBegan(const tw::TouchSet& touches, tw::TouchEvent* event) {
+    const tw::TouchSet set = heard(touches);
+    // Another finger while one holds a drag: not heard at all.
+    if (holder_ >= 0) return;
     touchMoved = false;
     touchStartMillis = millisecondNow();
     tw::Point p;
-    if (!firstLocation(touches, p)) return;
+    if (!firstLocation(set, p)) return;
     touchStartPoint = p;
     xtTouchesBegan(p);
-    xtTouchesBegan(touches, event);
+    xtTouchesBegan(set, event);
+    if (xtHoldsDrag() && set.first()) holder_ = set.first()->id();
 }
 
 void XTLayer::touchesMoved(const tw::TouchSet& touches, tw::TouchEvent* event) {
-    touchMoved = true;
+    const tw::TouchSet set = heard(touches);
     tw::Point p;
-    if (!firstLocation(touches, p)) return;
+    if (!firstLocation(set, p)) return;
+    touchMoved = true;
     xtTouchesMoved(p);
-    xtTouchesMoved(touches, event);
+    xtTouchesMoved(set, event);
 }
 
 void XTLayer::touchesEnded(const tw::TouchSet& touches, tw::TouchEvent* event) {
+    endTouches(touches, event, true);
+}
+
+void XTLayer::touchesCancelled(const tw::TouchSet& touches, tw::TouchEvent* event) {
+    endTouches(touches, event, false);
+}
+
+void XTLayer::endTouches(const tw::TouchSet& touches, tw::TouchEvent* event, bool gestures) {
+    const tw::TouchSet set = heard(touches);
+    tw::Point p;
+    if (!firstLocation(set, p)) return;
+    holder_ = -1;
+    touchEndPoint = p;
+    if (!gestures) {
+        xtTouchesEnded(p);
+        xtTouchesEnded(set, event);
+        return;
+    }
     // Difference taken in unsigned 32-bit arithmetic: a reading that wrapped still gives
     // the right span.
-    const int32_t elapsed =
-        static_cast<int32_t>(static_cast<uint32_t>(millisecondNow()) - static_cast<uint32_t>(touchStartMillis));
-    tw::Point p;
-    if (!firstLocation(touches, p)) return;
-    touchEndPoint = p;
-
+    const int32_t elapsed = static_cast<int32_t>(static_cast<uint32_t>(millisecondNow()) -
+                                                 static_cast<uint32_t>(touchStartMillis));
     const float dx = touchStartPoint.x - p.x;
     const float dy = touchStartPoint.y - p.y;
     const tw::Size win = tw::Director::instance().winSize();
@@ -81,7 +109,7 @@ void XTLayer::touchesEnded(const tw::TouchSet& touches, tw::TouchEvent* event) {
     }
 
     xtTouchesEnded(p);
-    xtTouchesEnded(touches, event);
+    xtTouchesEnded(set, event);
 }
 
 void XTLayer::tapHandler(float) {

@@ -3,6 +3,13 @@
 // xtTouches* calls (once with the point in the layer's own space, once with the set) and
 // reads taps, double taps, long taps and swipes from the first finger of each set.
 //
+// One lifecycle for every finger: began, moved, then ended or cancelled. A cancelled
+// touch (the system took it: the notification shade, a call) ends as a lifted one does,
+// without making a tap or a swipe. While the screen says a finger holds something
+// (xtHoldsDrag: a tool, a machine, a glass, a piece), that finger owns it: the other
+// fingers' touches are not passed on at all, and the holder's are passed on alone, so
+// a palm or a second hand can neither end, move nor start another drag.
+//
 // It does not switch touches on: each screen does (setTouchEnabled(true)) when it is
 // ready, and then hears, at priority 0, whatever the menus and strips did not swallow.
 #include <cstdint>
@@ -21,6 +28,13 @@ public:
     void touchesBegan(const tw::TouchSet& touches, tw::TouchEvent* event) override;
     void touchesMoved(const tw::TouchSet& touches, tw::TouchEvent* event) override;
     void touchesEnded(const tw::TouchSet& touches, tw::TouchEvent* event) override;
+    void touchesCancelled(const tw::TouchSet& touches, tw::TouchEvent* event) override;
+
+    // Whether the finger that last began a touch now holds something it drags; asked
+    // after every began. False here.
+    virtual bool xtHoldsDrag() const { return false; }
+    // The id of the finger that holds a drag, or -1.
+    int holdingFinger() const { return holder_; }
 
     // What screens override. All empty here.
     virtual void xtTouchesBegan(const tw::TouchSet& touches, tw::TouchEvent* event) {}
@@ -63,4 +77,11 @@ protected:
 private:
     // Where the set's first finger is, in this layer's space (null set: none).
     bool firstLocation(const tw::TouchSet& touches, tw::Point& out);
+    // The part of `touches` the screen hears: all of it while nobody holds a drag, else
+    // the holder's touch alone (empty when the holder is not in it).
+    tw::TouchSet heard(const tw::TouchSet& touches);
+    // The end of a touch, lifted or cancelled (no gesture then).
+    void endTouches(const tw::TouchSet& touches, tw::TouchEvent* event, bool gestures);
+
+    int holder_ = -1;
 };
