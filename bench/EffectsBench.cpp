@@ -2,7 +2,8 @@
 // beside a plain frame that draws the same two scenes one over the other, the two taken
 // in turn in one loop (goal: no more than twice as long; the factor of the medians is
 // printed as x_plain). And a 500-particle system updated and drawn for one frame (goal:
-// well under a millisecond), beside the same system updated and batched without pixels.
+// well under a millisecond), beside the same system updated and batched without pixels,
+// and the same system at the most particles a file may ask for.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -159,14 +160,14 @@ public:
     void setColorMask(bool, bool, bool, bool) override {}
 };
 
-ParticleSystem* denseBurst() {
+ParticleSystem* denseBurst(int count = 500) {
     Scene* s = Scene::create();
     Director::instance().runWithScene(s);
     ParticleDescription d;
-    d.maxParticles = 500;
+    d.maxParticles = count;
     d.duration = -1;
     d.life = 1, d.lifeVariance = 0.3f;
-    d.emissionRate = 500;
+    d.emissionRate = static_cast<float>(count);
     d.angle = 90, d.angleVariance = 180;
     d.speed = 260, d.speedVariance = 80;
     d.gravity = {0, -300};
@@ -181,7 +182,7 @@ ParticleSystem* denseBurst() {
     p->setScaleX(320.0f / 768), p->setScaleY(480.0f / 1024);
     p->setPosition(160, 240);
     s->addChild(p);
-    for (int i = 0; i < 150 && p->particleCount() < 500; ++i) Director::instance().mainLoop(1.0 / 60);
+    for (int i = 0; i < 150 && p->particleCount() < count; ++i) Director::instance().mainLoop(1.0 / 60);
     return p;
 }
 
@@ -208,6 +209,29 @@ void BM_Particles500(benchmark::State& state) {
     bands.setHelpers(helpers);
 }
 BENCHMARK(BM_Particles500)->ArgName("helpers")->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+// The worst a particle file can ask for: the same big stars, as many as one system may
+// hold, all alive at once; updated and drawn with no helper thread and with three (goal:
+// within a 60 Hz frame on one core).
+void BM_ParticlesAtLimit(benchmark::State& state) {
+    RowBands& bands = RowBands::instance();
+    const int helpers = bands.helpers();
+    bands.setHelpers(static_cast<int>(state.range(0)));
+    freshDirector();
+    ParticleSystem* p = denseBurst(kParticleLimit);
+    renderer().beginFrame();
+    for (auto _ : state) {
+        p->update(1.0f / 60);
+        p->visit(renderer(), AffineTransform::identity());
+    }
+    renderer().endFrame();
+    state.counters["particles"] = p->particleCount();
+    state.counters["limit"] = kParticleLimit;
+    AutoreleasePool::instance().drain();
+    Director::reset();
+    bands.setHelpers(helpers);
+}
+BENCHMARK(BM_ParticlesAtLimit)->ArgName("helpers")->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // The same burst updated and turned into its batch of quads, with no pixels filled.
 void BM_Particles500Batching(benchmark::State& state) {

@@ -61,5 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::remove(path.c_str());
     std::remove((path + ".corrupt").c_str());
+    std::remove((path + ".too-large").c_str());
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/PropertyList.h"
 
@@ -194,24 +195,26 @@ Settings::Settings(std::string path) : path_(std::move(path)) { load(); }
 void Settings::load() {
     values_.clear();
     dirty_ = false;
-    FILE* f = std::fopen(path_.c_str(), "rb");
-    if (!f) {
-        if (errno != ENOENT) logError("Settings file %s cannot be read (%s); starting fresh", path_.c_str(), std::strerror(errno));
-        return;
+    FileRead file = readRegularFile(path_, kMaxFileBytes);
+    switch (file.status) {
+        case FileRead::Status::Ok: break;
+        case FileRead::Status::Missing: return;
+        case FileRead::Status::Failed:
+            logError("Settings file %s cannot be read (%s); starting fresh", path_.c_str(), std::strerror(file.error));
+            return;
+        case FileRead::Status::NotRegular:
+            keepAside(file.kind + ", not a regular file", ".not-a-file");
+            return;
+        case FileRead::Status::TooLarge:
+            keepAside("larger than 1 MiB (" + std::to_string(file.size) + " bytes)", ".too-large");
+            return;
     }
-    std::string data;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-    bool readError = std::ferror(f);
-    std::fclose(f);
+    const std::string& data = file.data;
 
     std::string why;
     std::map<std::string, SettingValue> read;
     pugi::xml_document doc;
-    if (readError) {
-        why = "a read error";
-    } else if (data.empty()) {
+    if (data.empty()) {
         why = "the file is empty";
     } else if (auto r = doc.load_buffer(data.data(), data.size(), pugi::parse_default | pugi::parse_ws_pcdata); !r) {
         why = std::string("not XML: ") + r.description() + " at byte " + std::to_string(r.offset);
@@ -229,14 +232,19 @@ void Settings::load() {
         values_ = std::move(read);
         return;
     }
-    // Nothing of a damaged file is trusted, but nothing is thrown away either.
-    std::string aside = path_ + ".corrupt";
+    keepAside("corrupt (" + why + ")", ".corrupt");
+}
+
+void Settings::keepAside(const std::string& what, const char* suffix) {
+    // Nothing of a damaged file is trusted, but nothing is thrown away either; moved out
+    // of the way, it leaves the name free for the next flush to write good defaults to.
+    const std::string aside = path_ + suffix;
     if (std::rename(path_.c_str(), aside.c_str()) == 0)
-        logError("Settings file %s is corrupt (%s); kept aside as %s, defaults in use", path_.c_str(), why.c_str(),
+        logError("Settings file %s is %s; kept aside as %s, defaults in use", path_.c_str(), what.c_str(),
                  aside.c_str());
     else
-        logError("Settings file %s is corrupt (%s) and could not be kept aside (%s); defaults in use", path_.c_str(),
-                 why.c_str(), std::strerror(errno));
+        logError("Settings file %s is %s and could not be kept aside (%s); defaults in use", path_.c_str(),
+                 what.c_str(), std::strerror(errno));
     dirty_ = true;
 }
 

@@ -3,9 +3,11 @@
 // the per-user config folder and written atomically (temporary file, fsync, rename), so
 // a crash or a kill in the middle of a flush leaves either the old file or the new one.
 //
-// A missing file is a fresh store. A file that cannot be read is logged, kept aside as
-// "<name>.corrupt" for whoever wants to look at it, and replaced by the current values
-// (the defaults) on the next flush. Main thread only.
+// A missing file is a fresh store. A file that cannot be read is logged, kept aside for
+// whoever wants to look at it ("<name>.corrupt"; "<name>.too-large" past 1 MiB, which no
+// store of a few values comes near; "<name>.not-a-file" for a FIFO, a device or a folder
+// in its place, which is never read), and replaced by the current values (the defaults)
+// on the next flush. Main thread only.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -19,6 +21,9 @@ using SettingValue = std::variant<bool, int64_t, double, std::string>;
 
 class Settings {
 public:
+    // The largest file read.
+    static constexpr size_t kMaxFileBytes = size_t(1) << 20;
+
     // The process-wide store, opened on first use at `defaultPath()` unless the host
     // named another file with `useFile` before that.
     static Settings& instance();
@@ -61,6 +66,8 @@ public:
 
 private:
     void load();
+    // Moves the file to `path_ + suffix`, logs why, and has the next flush write defaults.
+    void keepAside(const std::string& what, const char* suffix);
     void set(const std::string& key, SettingValue value);
 
     std::string path_;

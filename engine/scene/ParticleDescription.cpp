@@ -1,6 +1,8 @@
 #include "engine/scene/ParticleDescription.h"
 
 #include <cmath>
+#include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "engine/base/FloatClip.h"
@@ -22,25 +24,36 @@ class Reader {
 public:
     Reader(const PlistValue& d) : dict_(d) {}
 
-    // `core` keys are reported when absent; the others only when of the wrong type.
-    void number(const char* key, float& field, bool core = true) {
+    // The number under `key`: nullopt when it is absent (`core` keys are reported then),
+    // not a number, or not a finite number a float can hold (infinity and NaN would
+    // poison every particle), each reported.
+    std::optional<double> value(const char* key, bool core = true) {
         const PlistValue* v = dict_.find(key);
         if (!v) {
             if (core) missing_.push_back(key);
-            return;
+            return std::nullopt;
         }
         auto n = v->asNumber();
-        // Infinity and NaN (or a number past float's range) would poison every particle.
-        if (!n || !(std::fabs(*n) <= 1e38)) {
-            wrong_.push_back(key);
-            return;
+        if (!n) {
+            wrongType_.push_back(key);
+            return std::nullopt;
         }
-        field = static_cast<float>(*n);
+        if (!(std::fabs(*n) <= 1e38)) {
+            wrongValue(key, *n);
+            return std::nullopt;
+        }
+        return n;
+    }
+    void number(const char* key, float& field, bool core = true) {
+        if (auto n = value(key, core)) field = static_cast<float>(*n);
     }
     void integer(const char* key, int& field, bool core = true) {
-        float f = static_cast<float>(field);
-        number(key, f, core);
-        field = clipInt(f);
+        if (auto n = value(key, core)) field = clipInt(*n);
+    }
+    void wrongValue(const char* key, double n) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%s %.15g", key, n);
+        wrongValue_.push_back(buf);
     }
     void text(const char* key, std::string& field, bool core = true) {
         const PlistValue* v = dict_.find(key);
@@ -49,7 +62,7 @@ public:
             return;
         }
         if (v->type() != PlistValue::Type::String && v->type() != PlistValue::Type::Data) {
-            wrong_.push_back(key);
+            wrongType_.push_back(key);
             return;
         }
         field = v->text();
@@ -63,7 +76,7 @@ public:
     }
 
     void report(const std::string& source) const {
-        if (missing_.empty() && wrong_.empty()) return;
+        if (missing_.empty() && wrongType_.empty() && wrongValue_.empty()) return;
         std::string line = source + ": particle description";
         auto list = [&](const char* what, const std::vector<std::string>& keys) {
             if (keys.empty()) return;
@@ -72,14 +85,15 @@ public:
             line += ";";
         };
         list("missing keys", missing_);
-        list("keys of the wrong type", wrong_);
+        list("keys of the wrong type", wrongType_);
+        list("wrong values", wrongValue_);
         line += " defaults used";
         logError("%s", line.c_str());
     }
 
 private:
     const PlistValue& dict_;
-    std::vector<std::string> missing_, wrong_;
+    std::vector<std::string> missing_, wrongType_, wrongValue_;
 };
 
 }  // namespace
@@ -91,11 +105,16 @@ ParticleDescription readParticleDescription(const PlistValue& dict, const std::s
         return d;
     }
     Reader r(dict);
-    r.integer("maxParticles", d.maxParticles);
-    if (d.maxParticles > kParticleLimit) {
-        logError("%s: maxParticles %d is past the limit of %d; %d used", source.c_str(), d.maxParticles,
-                 kParticleLimit, kParticleLimit);
-        d.maxParticles = kParticleLimit;
+    if (auto n = r.value("maxParticles")) {
+        if (*n < 0) {
+            r.wrongValue("maxParticles", *n);
+        } else if (*n > kParticleLimit) {
+            logError("%s: maxParticles %.15g is past the limit of %d; %d used", source.c_str(), *n, kParticleLimit,
+                     kParticleLimit);
+            d.maxParticles = kParticleLimit;
+        } else {
+            d.maxParticles = static_cast<int>(*n);
+        }
     }
     r.number("duration", d.duration);
     r.number("emissionRate", d.emissionRate, false);

@@ -23,8 +23,11 @@ struct ColorRange {
 };
 
 // The most particles one system holds: a description asking for more is read with this
-// many (and says so), so that neither memory nor a frame's work can run away.
-inline constexpr int kParticleLimit = 10000;
+// many (and says so), so that neither memory nor a frame's work can run away. The game's
+// fullest burst holds 200 at once; ten times that, as big stars, still updates and draws
+// in about a third of a 60 Hz frame on one core of the software renderer (five times as
+// many took two whole frames).
+inline constexpr int kParticleLimit = 2000;
 
 struct ParticleDescription {
     // --- emission -------------------------------------------------------------
@@ -63,9 +66,9 @@ struct ParticleDescription {
     float effectiveEmissionRate() const;
 };
 
-// Reads a description from a designer's dict. Keys that are missing or hold the wrong
-// type keep their defaults and are named together in one log line of `source`; never
-// fails.
+// Reads a description from a designer's dict. Keys that are missing, hold the wrong type
+// or a wrong value (not finite, or a negative maxParticles) keep their defaults and are
+// named together in one log line of `source`; never fails.
 ParticleDescription readParticleDescription(const PlistValue& dict, const std::string& source);
 
 }  // namespace tw

@@ -79,7 +79,9 @@ void ParticleSystem::init(const ParticleDescription& d, const std::string& sourc
     d_.maxParticles = std::clamp(d_.maxParticles, 0, kParticleLimit);
     rate_ = d_.effectiveEmissionRate();
     random_.reseed(engineRandom().next());
-    particles_.reserve(static_cast<size_t>(std::min(d_.maxParticles, 4096)));
+    // Room for the whole system at once (the limit keeps it small): a burst never
+    // allocates in the middle of a frame.
+    particles_.reserve(static_cast<size_t>(d_.maxParticles));
     batch_.reserve(particles_.capacity());
     setPosition(d_.sourcePosition);
     if (d_.maxParticles > 0) loadTexture(source);

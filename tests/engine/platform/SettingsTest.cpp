@@ -1,12 +1,14 @@
 #include <expat.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -180,6 +182,72 @@ TEST_F(SettingsTest, ACorruptFileIsKeptAsideAndReplacedByDefaultsOnTheNextFlush)
         LogCapture again;
         EXPECT_TRUE(Settings(path).all().empty());
         EXPECT_TRUE(again.lines().empty());
+    }
+}
+
+// What can stand at the file's name besides a file: nothing is read that could hang the
+// launch or fill the memory, what was there is moved aside untouched, and the next flush
+// puts a good file in its place.
+TEST_F(SettingsTest, OnlyARegularFileOfAtMostOneMebibyteIsRead) {
+    const size_t limit = Settings::kMaxFileBytes;
+    // A good settings file of exactly `size` bytes, its one string padded to fit.
+    auto fileOf = [](size_t size) {
+        const std::string head = "<settings><value key=\"pad\" type=\"string\">", tail = "</value></settings>";
+        return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+    };
+    enum class Aside { None, Fifo, Link, Folder, Copy };
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* logged;  // empty: read without a word
+        const char* suffix;
+        Aside aside;
+    } cases[] = {
+        {"FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+         "is a FIFO, not a regular file; kept aside as", ".not-a-file", Aside::Fifo},
+        {"link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); },
+         "is a character device, not a regular file; kept aside as", ".not-a-file", Aside::Link},
+        {"folder", [](const std::string& p) { fs::create_directories(p + "/inside"); },
+         "is a folder, not a regular file; kept aside as", ".not-a-file", Aside::Folder},
+        {"1 MiB + 1", [&](const std::string& p) { std::ofstream(p, std::ios::binary) << fileOf(limit + 1); },
+         "is larger than 1 MiB (1048577 bytes); kept aside as", ".too-large", Aside::Copy},
+        {"exactly 1 MiB", [&](const std::string& p) { std::ofstream(p, std::ios::binary) << fileOf(limit); }, "",
+         "", Aside::None},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = dir + "/" + c.name;
+        fs::create_directories(folder);
+        const std::string file = folder + "/settings.xml", aside = file + c.suffix;
+        c.make(file);
+        LogCapture log;
+        Settings s(file);
+        if (c.aside == Aside::None) {
+            EXPECT_TRUE(log.lines().empty());
+            EXPECT_EQ(s.getString("pad").size(), limit - 60);  // all but the 60 bytes of markup
+            continue;
+        }
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find(file + " " + c.logged + " " + aside + ", defaults in use"), std::string::npos)
+            << log.lines()[0];
+        EXPECT_TRUE(s.all().empty());
+        EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+        switch (c.aside) {
+            case Aside::Fifo: EXPECT_TRUE(fs::is_fifo(aside)); break;
+            case Aside::Link: EXPECT_EQ(fs::read_symlink(aside), "/dev/zero"); break;
+            case Aside::Folder: EXPECT_TRUE(fs::is_directory(aside + "/inside")); break;
+            case Aside::Copy: EXPECT_EQ(read(aside), fileOf(limit + 1)); break;
+            case Aside::None: break;
+        }
+
+        s.setBool("played", true);
+        EXPECT_TRUE(s.flush());
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+        LogCapture again;
+        Settings reread(file);
+        EXPECT_TRUE(again.lines().empty());
+        EXPECT_EQ(reread.all().size(), 1u);
+        EXPECT_TRUE(reread.getBool("played"));
     }
 }
 

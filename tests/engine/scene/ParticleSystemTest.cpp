@@ -178,29 +178,67 @@ TEST_F(ParticleSystemTest, BadListsUseDefaultsAndSayWhichKeys) {
     EXPECT_TRUE(log.contains("no-such.plist"));
 }
 
-// Numbers no designer writes: a rate of 1e30 fills the system in one update and no more,
-// a count past the limit is read as the limit, and infinities are wrong values.
+// Numbers no designer writes. A count past the limit is read as the limit (and said); a
+// count below zero and numbers that are not finite are wrong values: one line names the
+// file and the key, and the key keeps its default. A finite rate however high is no
+// fault: one update fills the system and no more.
 TEST_F(ParticleSystemTest, RunawayNumbersAreBoundedAndSaid) {
-    LogCapture log;
-    std::string list = burstList();
-    auto set = [&](const std::string& key, const std::string& value) {
-        const std::string k = "<key>" + key + "</key>";
-        size_t at = list.find(k);
-        if (at == std::string::npos) {
-            list.insert(list.find("</dict>"), k + value);
-            return;
-        }
-        size_t end = list.find("</", list.find('>', at + k.size()) + 1);
-        end = list.find('>', end) + 1;
-        list.replace(at + k.size(), end - at - k.size(), value);
+    // The burst's own numbers: 60 at most, 60 a second, each living 1 s, at 260 points a second.
+    const struct {
+        const char* key;
+        const char* value;
+        const char* logged;  // empty: nothing logged
+        int total;
+        float rate, life, speed;
+    } cases[] = {
+        {"maxParticles", "<real>2147483648</real>", "maxParticles 2147483648 is past the limit of 2000; 2000 used",
+         kParticleLimit, 2000, 1, 260},
+        {"maxParticles", "<real>1e30</real>", "maxParticles 1e+30 is past the limit of 2000; 2000 used",
+         kParticleLimit, 2000, 1, 260},
+        {"maxParticles", "<integer>-5</integer>", "wrong values: maxParticles -5; defaults used", 100, 100, 1, 260},
+        {"maxParticles", "<real>nan</real>", "wrong values: maxParticles nan; defaults used", 100, 100, 1, 260},
+        {"maxParticles", "<real>inf</real>", "wrong values: maxParticles inf; defaults used", 100, 100, 1, 260},
+        {"maxParticles", "<real>0</real>", "", 0, 0, 1, 260},
+        {"emissionRate", "<real>nan</real>", "wrong values: emissionRate nan; defaults used", 60, 60, 1, 260},
+        {"emissionRate", "<real>-inf</real>", "wrong values: emissionRate -inf; defaults used", 60, 60, 1, 260},
+        {"emissionRate", "<real>1e30</real>", "", 60, 1e30f, 1, 260},
+        {"particleLifespan", "<real>inf</real>", "wrong values: particleLifespan inf; defaults used", 60, 60, 1, 260},
+        {"speed", "<real>-inf</real>", "wrong values: speed -inf; defaults used", 60, 60, 1, 0},
+        {"speed", "<real>1e39</real>", "wrong values: speed 1e+39; defaults used", 60, 60, 1, 0},
     };
-    set("maxParticles", "<real>1e30</real>");
-    set("emissionRate", "<real>1e30</real>");
-    set("speed", "<real>inf</real>");
-    set("duration", "<real>-1</real>");
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.value);
+        std::string list = burstList("", "-1");
+        const std::string k = "<key>" + std::string(c.key) + "</key>";
+        const size_t at = list.find(k);
+        if (at == std::string::npos) {
+            list.insert(list.find("</dict>"), k + c.value);
+        } else {
+            const size_t end = list.find('>', list.find("</", at + k.size())) + 1;
+            list.replace(at + k.size(), end - at - k.size(), c.value);
+        }
+        auto root = plist::parse(list, "runaway.plist");
+        ASSERT_TRUE(root);
+        LogCapture log;
+        const ParticleDescription d = readParticleDescription(*root, "runaway.plist");
+        if (*c.logged) {
+            ASSERT_EQ(log.lines().size(), 1u);
+            EXPECT_NE(log.lines()[0].find("runaway.plist: "), std::string::npos) << log.lines()[0];
+            EXPECT_NE(log.lines()[0].find(c.logged), std::string::npos) << log.lines()[0];
+        } else {
+            EXPECT_TRUE(log.lines().empty());
+        }
+        EXPECT_EQ(d.maxParticles, c.total);
+        EXPECT_EQ(d.effectiveEmissionRate(), c.rate);
+        EXPECT_EQ(d.life, c.life);
+        EXPECT_EQ(d.speed, c.speed);
+    }
+
+    // At the limit and a rate past any frame: full in one update, never past it, drawn.
+    std::string list = burstList("", "-1");
+    list.insert(list.find("</dict>"), "<key>emissionRate</key><real>1e30</real>");
+    list.replace(list.find("<integer>60</integer>"), 21, "<real>1e30</real>");
     ParticleSystem* p = make(list, "runaway.plist");
-    EXPECT_TRUE(log.contains("runaway.plist: maxParticles 2147483647 is past the limit of 10000"));
-    EXPECT_TRUE(log.contains("wrong type: speed"));
     frames(1);
     EXPECT_EQ(p->particleCount(), kParticleLimit);
     frames(2);
