@@ -448,7 +448,7 @@ void TreatmentView::press_top_item(ZorImage* item, float delay) {
 bool TreatmentView::touch_top_bar() {
     if (top_bar_hidden != 0) return false;
     const char* sound = traits_.top_bar_sound;
-    if (touched(settings_button)) {
+    if (touched_control(settings_button)) {
         if (menu_state == 0 || menu_state == 1) {
             settings_button->stopAllActions();
             if (menu_state == 0) {
@@ -464,7 +464,7 @@ bool TreatmentView::touch_top_bar() {
         }
         return true;
     }
-    if (touched(menu_button)) {
+    if (touched_control(menu_button)) {
         if (menu_state == 1) {
             menu_state = 50;
             menu_button->stopAllActions();
@@ -475,7 +475,7 @@ bool TreatmentView::touch_top_bar() {
         }
         return true;
     }
-    if (touched(sound_button)) {
+    if (touched_control(sound_button)) {
         if (menu_state == 1) {
             sound_button->stopAllActions();
             ZorSound::playEffect(sound);
@@ -494,7 +494,7 @@ bool TreatmentView::touch_top_bar() {
         }
         return true;
     }
-    if (touched(previous_button)) {
+    if (touched_control(previous_button)) {
         menu_state = 50;
         previous_button->stopAllActions();
         ZorSound::stopAllEffects();
@@ -583,10 +583,10 @@ bool TreatmentView::touch_panel_arrows() {
     const int last = traits_.tool_count - 1;
     ZorImage* arrow = nullptr;
     bool forward = false;
-    if (touched(panel_next) && panel_index < last) {
+    if (touched_control(panel_next) && panel_index < last) {
         arrow = panel_next;
         forward = true;
-    } else if (touched(panel_prev) && panel_index > 0) {
+    } else if (touched_control(panel_prev) && panel_index > 0) {
         arrow = panel_prev;
     }
     if (!arrow) return false;
@@ -602,7 +602,7 @@ bool TreatmentView::touch_panel_arrows() {
 
 int TreatmentView::touch_panel_button() const {
     for (int i = 0; i < traits_.tool_count; ++i)
-        if (touched(panel_buttons[i])) return i + 1;
+        if (touched_control(panel_buttons[i])) return i + 1;
     return 0;
 }
 
@@ -742,6 +742,14 @@ bool TreatmentView::touched(const tw::Node* node) const {
         if (!n->isVisible() || n->scaleX() == 0 || n->scaleY() == 0) return false;
     const tw::Rect box = node->boundingBox();
     return box.size.width > 0 && box.size.height > 0 && box.containsPoint(touch_point);
+}
+
+bool TreatmentView::touched_control(const tw::Node* node) const {
+    // Buttons are pressed through the window only: in a margin beside it nothing is drawn.
+    const tw::Size win = page::window();
+    const bool onWindow =
+        touch_point.x >= 0 && touch_point.x <= win.width && touch_point.y >= 0 && touch_point.y <= win.height;
+    return onWindow && touched(node);
 }
 
 tw::Point TreatmentView::layer_position(const tw::Node* node) const {

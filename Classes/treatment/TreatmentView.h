@@ -249,6 +249,8 @@ protected:
     // seen: shown, with all above it, at a scale above nothing, with a box of some size
     // (a box of no size still holds its own corner).
     bool touched(const tw::Node* node) const;
+    // touched, for a button: only where the window is (not in a margin beside it).
+    bool touched_control(const tw::Node* node) const;
     // Top-bar presses (only while shown); true when one of the items reacted or was hit.
     bool touch_top_bar();
     // The panel arrows in tool_state 0; true when one of them stepped the panel.

@@ -201,11 +201,15 @@ void MarginEdges::draw(Renderer& r, const Quad& q) {
     const int bottomRow = ((m.d > 0) != fy) ? vy1 - 1 : vy0;
     const int topRow = bottomRow == vy0 ? vy1 - 1 : vy0;
     // Stored texels per window point across and up, as the picture is drawn.
-    const double perX = (vx1 - vx0) / (bx1 - bx0), perY = (vy1 - vy0) / (by1 - by0);
+    // (Never more than the frame has pixels: a picture squeezed flat has its strips no
+    // denser than the frame they cover.)
+    const double perX = std::min<double>((vx1 - vx0) / (bx1 - bx0), fit.scale);
+    const double perY = std::min<double>((vy1 - vy0) / (by1 - by0), fit.scale);
     // How far into the margin the edge takes to soften, in window points.
     constexpr double kFadePoints = 24;
-    const int fadeX = clipInt(std::round(kFadePoints * perX)),
-              fadeY = clipInt(std::round(kFadePoints * perY));
+    // In frame pixels: a picture whose scale changes frame by frame (squeezed for a
+    // banner) keeps its strips.
+    const int fadeX = clipInt(std::round(kFadePoints * fit.scale)), fadeY = fadeX;
 
     // Strips above and below run along the picture's columns, in its own order.
     // A strip lands on whole frame pixels along the picture's edge: a picture gliding by

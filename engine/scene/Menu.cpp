@@ -94,6 +94,11 @@ bool Menu::canClaim() const {
 }
 
 MenuItem* Menu::itemAt(Vec2 windowPoint) {
+    // Past the window's edge (in a margin of a frame of another shape) nothing is drawn,
+    // so nothing there can be touched either.
+    const Size win = Stage::instance().winSize();
+    if (!(windowPoint.x >= 0 && windowPoint.x <= win.width && windowPoint.y >= 0 && windowPoint.y <= win.height))
+        return nullptr;
     // Item rectangles are in the menu's space (their parent's).
     const Vec2 local = convertToNodeSpace(windowPoint);
     for (Node* c : children_) {

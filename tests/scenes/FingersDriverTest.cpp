@@ -124,3 +124,33 @@ TEST_F(FingersTest, APutAwayMachineCannotBeGrabbedAtItsOldPoint) {
 
 }  // namespace
 }  // namespace tw::test
+
+namespace tw::test {
+namespace {
+
+// On a 3:4 tablet the paint studio's colour strip runs on past the window's edge into
+// the margin, where nothing of it is drawn: a tap there picks no pencil.
+TEST_F(FingersTest, APencilInAMarginCannotBePicked) {
+    options_.assetsDir = TW_ASSET_DIR;
+    options_.language = "en";
+    options_.frame = {1536, 2048};
+    // The studio with its colour strip out; pencil 9 lies across the window's right edge.
+    const std::string opened = std::string(kToPhases) + "tap 510 350\nwait 2\ntap 210 160\nwait 1\ndump\n";
+    const struct {
+        const char* name;
+        float x;
+        bool picks;
+    } taps[] = {{"pencil 9 in the margin", 792, false}, {"pencil 8 in the window", 725, true}};
+    for (const auto& t : taps) {
+        SCOPED_TRACE(t.name);
+        DriverRun run = playGame(opened + "tap " + std::to_string(t.x) + " 160\nwait 0.5\ndump\n");
+        ASSERT_EQ(run.code, 0) << run.err;
+        ASSERT_EQ(run.dumps.size(), 2u);
+        json_t* before = field(field(run.dumps[0].get(), "state"), "paint_colour");
+        json_t* after = field(field(run.dumps[1].get(), "state"), "paint_colour");
+        EXPECT_EQ(!json_equal(before, after), t.picks);
+    }
+}
+
+}  // namespace
+}  // namespace tw::test

@@ -224,7 +224,10 @@ bool ZorScroll::insideBand(tw::Point location, float halfWidth) const {
 
 bool ZorScroll::touchBegan(tw::Touch* touch, tw::TouchEvent*) {
     const tw::Point location = touch->location();
-    inBand = insideBand(location, direction == SlideHorizontal ? itemHeight / 2 : itemWidth / 2);
+    // A strip is moved only from where it can be seen: not from a margin beside the window.
+    const tw::Size win = tw::Director::instance().winSize();
+    const bool onWindow = location.x >= 0 && location.x <= win.width && location.y >= 0 && location.y <= win.height;
+    inBand = onWindow && insideBand(location, direction == SlideHorizontal ? itemHeight / 2 : itemWidth / 2);
     lastTouch = location;
     return true;
 }
