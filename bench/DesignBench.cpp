@@ -4,9 +4,11 @@
 // lays the same 481 dabs straight down with pixman (the tinted brush made in a scratch
 // picture, then laid over the canvas), the least any renderer of ours could do; the
 // ratio of the two is printed at the end (goal: no more than 1.3), and the stroke must
-// allocate nothing per dab. BM_DesignFrame/N is one whole frame of the studio with N
-// stickers on the picture; BM_DesignFrameCleared/N the same after Clear has parked them
-// far away, where they should cost next to nothing.
+// allocate nothing per dab. BM_DesignFrame/N is one whole frame of the studio after N
+// stickers were placed (the picture keeps at most Design::kMostStickersOnPicture of
+// them, so from there on the figure should stay put, well within 1/60 s);
+// BM_DesignFrameCleared/N the same after Clear has put them away, where they should cost
+// the frame nothing against N = 0.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -155,7 +157,7 @@ void designFrame(benchmark::State& state, bool cleared) {
 
 void BM_DesignFrame(benchmark::State& state) { designFrame(state, false); }
 void BM_DesignFrameCleared(benchmark::State& state) { designFrame(state, true); }
-BENCHMARK(BM_DesignFrame)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DesignFrameCleared)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DesignFrame)->Arg(0)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DesignFrameCleared)->Arg(0)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

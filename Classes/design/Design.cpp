@@ -317,7 +317,7 @@ tw::Point Design::local(tw::Point window) const { return convertToNodeSpace(wind
 tw::Node* Design::sticker(int tag) const {
     const int n = tag - kFirstStickerTag;
     if (n < 0 || n >= static_cast<int>(stickers_.size())) return nullptr;
-    return stickers_[static_cast<size_t>(n)];
+    return stickers_[static_cast<size_t>(n)];  // null once put away
 }
 
 void Design::touchesBegan(const tw::TouchSet& touches, tw::TouchEvent*) {
@@ -467,11 +467,8 @@ void Design::apply_colour(const int colour[3]) { brush->applyColor(colour[0], co
 
 void Design::clear_picture() {
     canvas->clear(0, 0, 0, 0);
-    for (tw::Node* s : stickers_) {
-        // A sticker still flying in would land back on the picture.
-        s->stopAllActions();
-        s->setPosition(kParkedX, kParkedY);
-    }
+    for (size_t n = 0; n < stickers_.size(); ++n)
+        if (stickers_[n]) put_away(static_cast<int>(n));
 }
 
 // --------------------------------------------------------------- drop-down menu
@@ -625,6 +622,15 @@ void Design::Share_Menu_Touch(tw::Node*) {}
 // ------------------------------------------------------------------------ stickers
 
 void Design::add_sticker(const std::string& file) {
+    if (stickers_on_picture_ >= kMostStickersOnPicture) {
+        if (!told_sticker_limit_) {
+            tw::logInfo("Design: %d stickers on the picture, the most it holds; each new one now takes "
+                        "the place of the one at the bottom",
+                        kMostStickersOnPicture);
+            told_sticker_limit_ = true;
+        }
+        put_away(bottom_sticker());
+    }
     // From the button that was tapped to the middle of the picture.
     ZorImage* s = ZorImage::imageAdd(file);
     s->setPosition(local({getposX, getposY}));
@@ -634,7 +640,35 @@ void Design::add_sticker(const std::string& file) {
         ZorMoveTo::applyMove(kStickerFlight, page::x(kStickerLanding.x), page::y(kStickerLanding.y)));
     newest_sticker = s;
     stickers_.push_back(s);
+    ++stickers_on_picture_;
     ++sticker_count;
+}
+
+void Design::put_away(int n) {
+    if (n < 0 || n >= static_cast<int>(stickers_.size()) || !stickers_[static_cast<size_t>(n)]) return;
+    tw::Node* s = stickers_[static_cast<size_t>(n)];
+    // A sticker still flying in would land back on the picture.
+    s->stopAllActions();
+    s->setPosition(kParkedX, kParkedY);
+    s->setPutAway(true);
+    stickers_[static_cast<size_t>(n)] = nullptr;
+    --stickers_on_picture_;
+    put_away_.push_back(s);
+    if (put_away_.size() > kPutAwayStickersKept) {
+        tw::Node* gone = put_away_.front();
+        put_away_.pop_front();
+        if (gone == newest_sticker) newest_sticker = nullptr;
+        removeChild(gone);
+    }
+}
+
+int Design::bottom_sticker() const {
+    // Children are in drawing order, so the first sticker met is the one under the rest.
+    for (tw::Node* c : children()) {
+        const int tag = c->tag();
+        if (tag >= kFirstStickerTag && sticker(tag) == c) return tag - kFirstStickerTag;
+    }
+    return -1;
 }
 
 void Design::sticker_gestures(const tw::TouchSet& touches) {

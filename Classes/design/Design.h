@@ -8,6 +8,7 @@
 //
 // The scene hears whole touch sets (two fingers pinch a sticker); the strips and panel
 // buttons hear their touches first.
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,7 @@ public:
     void draw_stroke(tw::Point current, tw::Point previous);
     // The rainbow pencil's next colour, put on the brush.
     void rainbow_step();
-    // Canvas back to transparent; every sticker parked far away, kept and still counted.
+    // Canvas back to transparent; every sticker on the picture put away (see put_away).
     void clear_picture();
 
     // --- the drop-down menu and the ways out ------------------------------------
@@ -130,6 +131,16 @@ public:
     // Where Clear parks the stickers, in window points: far outside any screen.
     static constexpr float kParkedX = 54665464.0f;
     static constexpr float kParkedY = 6465465856.0f;
+    // The most stickers the picture holds at once. Every one on it is drawn each frame;
+    // with this many a frame costs about 2 ms on the desktop, an eighth of its 1/60 s,
+    // which leaves a slower phone its room, and they already cover the picture some eight
+    // times over, so a child tapping the strip on and on sees no limit. Past it, each new
+    // sticker takes the place of the one at the bottom of the pile (placed or moved
+    // longest ago), most often hidden under the rest by then.
+    static constexpr int kMostStickersOnPicture = 200;
+    // Put-away stickers stay in the scene, as the dumps show them, but each costs memory,
+    // so of a long visit only the ones put away last are kept; older ones are let go.
+    static constexpr size_t kPutAwayStickersKept = 1000;
 
 protected:
     friend struct SceneMaker;
@@ -143,8 +154,13 @@ private:
     void apply_colour(const int colour[3]);
     // A sticker of `file` at the last scrolling-menu release point, flying in.
     void add_sticker(const std::string& file);
-    // The sticker with tag `tag`, or null.
+    // The sticker with tag `tag` while it is on the picture, or null.
     tw::Node* sticker(int tag) const;
+    // Sticker n (from 0) off the picture for good: parked far away, its flight stopped,
+    // passed by when drawing and by fingers; it keeps its tag and stays counted.
+    void put_away(int n);
+    // The sticker on the picture drawn first, under all the others; -1 for none.
+    int bottom_sticker() const;
     // Where a window point lands in this layer (the host's squeeze may scale it).
     tw::Point local(tw::Point window) const;
     void press_top_bar(tw::Point at);
@@ -153,6 +169,12 @@ private:
 
     // The five strips this visit made, so that leaving clears only its own globals.
     ZorScroll* panels_[5] = {};
-    // Sticker n at index n; the layer keeps them alive (they are never removed).
+    // Sticker n at index n while it is on the picture, null once put away; the layer
+    // keeps them alive.
     std::vector<tw::Node*> stickers_;
+    int stickers_on_picture_ = 0;
+    // Put-away stickers still in the scene, the earliest first.
+    std::deque<tw::Node*> put_away_;
+    // The limit of the picture is logged the first time a visit reaches it.
+    bool told_sticker_limit_ = false;
 };

@@ -82,7 +82,7 @@ void TransitionScene::cleanup() {
 }
 
 void TransitionScene::visit(Renderer& r, const AffineTransform& parentToWorld) {
-    if (!visible_) return;
+    if (!isDrawn()) return;
     MarginsOpen margins(r, reachesMargins_);
     drawTransition(r, parentToWorld, progress());
 }

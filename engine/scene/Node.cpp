@@ -289,7 +289,7 @@ Rect Node::worldBoundingBox() const {
 // -------------------------------------------------------------------------- drawing
 
 void Node::visit(Renderer& r, const AffineTransform& parentToWorld) {
-    if (!visible_) return;
+    if (!isDrawn()) return;
     MarginsOpen margins(r, reachesMargins_);
     if (grid_ && grid_->drawThrough(*this, r, parentToWorld)) return;
     const AffineTransform world = parentToWorld.after(nodeToParentTransform());

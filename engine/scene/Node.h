@@ -53,6 +53,15 @@ public:
     // --- appearance -----------------------------------------------------------
     void setVisible(bool v) { visible_ = v; }
     bool isVisible() const { return visible_; }
+    // A node put away for good, yet kept in the tree with everything it has (place, tag,
+    // visibility, as dumps show them): drawing passes it by, children and all, without
+    // asking anything else of it. Hiding would say how the node looks; this says only
+    // that nobody can see it any more, so it costs a frame nothing. Touch handlers that
+    // ask about visibility still find it visible: whoever put it away keeps fingers off it.
+    void setPutAway(bool away) { putAway_ = away; }
+    bool isPutAway() const { return putAway_; }
+    // What drawing asks before it walks into a node.
+    bool isDrawn() const { return visible_ && !putAway_; }
     // Drawn over the frame's margins too, it and its children: where a frame of another
     // shape shows more than the window, everything else stops at the window's edge, so
     // what a screen keeps just out of sight stays so.
@@ -167,6 +176,7 @@ protected:
     float rotation_ = 0;
     bool ignoreAnchor_ = false;
     bool visible_ = true;
+    bool putAway_ = false;
     bool reachesMargins_ = false;
     bool extendsToMargins_ = false;
     uint8_t opacity_ = 255;

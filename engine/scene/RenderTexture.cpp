@@ -295,7 +295,7 @@ bool RenderTexture::saveToFile(const std::string& pngPath) const {
 }
 
 void RenderTexture::visit(Renderer& r, const AffineTransform& parentToWorld) {
-    if (!visible_) return;
+    if (!isDrawn()) return;
     followView();
     MarginsOpen margins(r, reachesMargins_);
     const AffineTransform world = parentToWorld.after(nodeToParentTransform());

@@ -2,9 +2,11 @@
 // and erased pixels can be read back from the canvas: what its making lays out, what
 // fingers paint, what the panels choose, and how stickers are placed, dragged, pinched
 // and cleared.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <memory>
 
 #include "design/Design.h"
@@ -503,6 +505,129 @@ TEST_F(DesignTest, ClearEmptiesTheCanvasAndParksTheStickersFarAwayUntouchableAnd
     touch(TouchPhase::Ended, 370, 450);
     d->Buttons_Menu_Touch(d->clip_art_items_1[0]);
     EXPECT_EQ(d->newest_sticker->tag(), 999999 + 3);
+}
+
+// Counts what a frame draws, and draws nothing.
+class QuadCounter : public tw::Renderer {
+public:
+    void beginFrame() override {}
+    void endFrame() override {}
+    void drawQuad(const tw::Quad&) override { ++quads; }
+    void pushTarget(tw::RenderTarget*) override {}
+    void popTarget() override {}
+    void clear(tw::Color4F) override {}
+    void setColorMask(bool, bool, bool, bool) override {}
+    int quads = 0;
+};
+
+int quadsOfAFrame(QuadCounter* counter) {
+    counter->quads = 0;
+    tw::Director::instance().drawScene();
+    return counter->quads;
+}
+
+// The sticker nodes the layer holds, by tag.
+std::map<int, tw::Node*> stickerNodes(Design* d) {
+    std::map<int, tw::Node*> out;
+    for (tw::Node* c : d->children())
+        if (c->tag() >= Design::kFirstStickerTag) out[c->tag()] = c;
+    return out;
+}
+
+TEST_F(DesignTest, StickersPastThePicturesLimitTakeThePlaceOfTheOneAtTheBottomOnce) {
+    Design* d = open();
+    tapPoint(180, 160);
+    const int most = Design::kMostStickersOnPicture;
+    for (int i = 0; i < most; ++i) d->Stickers_Menu_Touch(d->clip_art_items_2[i % 10]);
+    seconds(0.5);
+    // The first sticker dragged aside: it is now on top, and the second lies at the bottom.
+    tw::Node* first = d->childByTag(999999);
+    touch(TouchPhase::Began, 370, 450);
+    const int held = d->selected_sticker;
+    touch(TouchPhase::Ended, 370, 450);
+    ASSERT_EQ(held, 999999 + most - 1) << "the newest one is under the finger";
+    d->newest_sticker->setPosition(at(100, 900));
+    first->setPosition(at(250, 750));
+    touch(TouchPhase::Began, 250, 750);
+    touch(TouchPhase::Moved, 270, 750);
+    touch(TouchPhase::Ended, 270, 750);
+    EXPECT_EQ(first->position(), at(270, 750));
+    take();
+
+    for (int i = 0; i < 3; ++i) d->Buttons_Menu_Touch(d->clip_art_items_1[0]);
+    EXPECT_EQ(d->sticker_count, most + 3) << "every sticker placed is counted";
+    EXPECT_EQ(d->newest_sticker->tag(), 999999 + most + 2);
+    auto nodes = stickerNodes(d);
+    ASSERT_EQ(nodes.size(), static_cast<size_t>(most + 3)) << "the ones that went stay in the scene";
+    for (int tag : {1000000, 1000001, 1000002}) {
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(nodes[tag]->position(), (tw::Vec2{Design::kParkedX, Design::kParkedY}));
+        EXPECT_TRUE(nodes[tag]->isPutAway());
+    }
+    EXPECT_FALSE(first->isPutAway()) << "moved lately, so not at the bottom";
+    EXPECT_EQ(first->position(), at(270, 750));
+    const auto logs = take().logs;
+    EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
+                            [](const std::string& l) { return l.find("the most it holds") != std::string::npos; }),
+              1)
+        << "told once a visit";
+}
+
+TEST_F(DesignTest, ClearedStickersAreNeitherDrawnNorMovedAndNewOnesWorkAsBefore) {
+    Design* d = open();
+    auto counter = std::make_unique<QuadCounter>();
+    QuadCounter* quads = counter.get();
+    tw::Director::instance().setRenderer(std::move(counter));
+    const int bare = quadsOfAFrame(quads);
+
+    // A long visit's worth of stickers, the last still flying in when Clear comes.
+    const int placed = 3000;
+    tapPoint(180, 160);
+    for (int i = 0; i < placed; ++i) d->Stickers_Menu_Touch(d->clip_art_items_2[i % 10]);
+    EXPECT_EQ(quadsOfAFrame(quads), bare + Design::kMostStickersOnPicture);
+    seconds(0.5);
+    d->Stickers_Menu_Touch(d->clip_art_items_2[0]);
+    seconds(0.2);
+    // A finger holds the newest sticker through Clear: it does not bring it back.
+    touch(TouchPhase::Began, 370, 450);
+    const int held = d->selected_sticker;
+    EXPECT_EQ(held, 999999 + placed - 1);
+    tap(640, 358);
+    touch(TouchPhase::Moved, 500, 600);
+    touch(TouchPhase::Ended, 500, 600);
+    seconds(1);
+
+    EXPECT_EQ(quadsOfAFrame(quads), bare) << "no put-away sticker is drawn";
+    EXPECT_EQ(d->sticker_count, placed + 1);
+    const auto nodes = stickerNodes(d);
+    EXPECT_EQ(nodes.size(), Design::kPutAwayStickersKept) << "of a long visit only the last ones stay";
+    EXPECT_EQ(nodes.begin()->first, 999999 + placed + 1 - static_cast<int>(Design::kPutAwayStickersKept));
+    for (const auto& [tag, s] : nodes) {
+        SCOPED_TRACE(tag);
+        ASSERT_EQ(s->position(), (tw::Vec2{Design::kParkedX, Design::kParkedY}));
+        ASSERT_TRUE(s->isPutAway());
+        ASSERT_TRUE(s->isVisible()) << "as the dumps always showed it";
+        ASSERT_EQ(s->numberOfRunningActions(), 0u);
+    }
+
+    // A new sticker: the next tag, drawn, dragged and pinched as ever.
+    tapPoint(370, 450);
+    d->Stickers_Menu_Touch(d->clip_art_items_2[3]);
+    tw::Node* s = d->newest_sticker;
+    EXPECT_EQ(s->tag(), 999999 + placed + 1);
+    EXPECT_EQ(d->childByTag(999999 + placed + 1), s);
+    EXPECT_EQ(quadsOfAFrame(quads), bare + 1);
+    seconds(0.5);
+    touch(TouchPhase::Began, 370, 450);
+    EXPECT_EQ(d->selected_sticker, s->tag());
+    touch(TouchPhase::Moved, 450, 600);
+    EXPECT_EQ(s->position(), at(450, 600));
+    touch(TouchPhase::Ended, 450, 600);
+    fingers(TouchPhase::Began, {{440, 600}, {460, 600}});
+    EXPECT_EQ(d->selected_sticker, s->tag());
+    fingers(TouchPhase::Moved, {{430, 600}, {470, 600}});
+    EXPECT_NEAR(s->scaleX(), 2 * 320.0f / 768, kEps);
+    fingers(TouchPhase::Ended, {{430, 600}, {470, 600}});
 }
 
 TEST_F(DesignTest, FingersReportedFarAwayOrAtNoNumberBreakNothing) {

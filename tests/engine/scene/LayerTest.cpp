@@ -170,5 +170,26 @@ TEST_F(LayerTest, AColourLayerDrawsOneSolidQuadOfItsColourOpacityAndSize) {
     EXPECT_EQ(b.blend, (BlendFunc{gl::ONE, gl::ONE}));
 }
 
+TEST_F(LayerTest, APutAwayNodeIsPassedByWithItsChildrenAndKeepsAllElse) {
+    auto rec = std::make_unique<QuadRecorder>();
+    QuadRecorder* quads = rec.get();
+    Director::instance().setRenderer(std::move(rec));
+    ColorLayer* away = ColorLayer::create(Color4B{255, 0, 0, 255}, 50, 40);
+    away->addChild(ColorLayer::create(Color4B{0, 255, 0, 255}, 10, 10));
+    ColorLayer* kept = ColorLayer::create(Color4B{0, 0, 255, 255}, 20, 20);
+    scene()->addChild(away);
+    scene()->addChild(kept);
+    away->setPutAway(true);
+    EXPECT_TRUE(away->isVisible());
+    EXPECT_FALSE(away->isDrawn());
+    Director::instance().drawScene();
+    ASSERT_EQ(quads->quads.size(), 1u);
+    EXPECT_EQ(quads->quads[0].color, (Color3B{0, 0, 255}));
+    away->setPutAway(false);
+    quads->quads.clear();
+    Director::instance().drawScene();
+    EXPECT_EQ(quads->quads.size(), 3u);
+}
+
 }  // namespace
 }  // namespace tw::test
