@@ -172,6 +172,15 @@ private:
         piece.image = pixman_image_create_bits(PIXMAN_a8r8g8b8, piece.w, piece.h, nullptr, piece.w * 4);
         pixman_image_composite32(PIXMAN_OP_SRC, scratch.image(), nullptr, piece.image, x0, y0, 0, 0, 0, 0, piece.w,
                                  piece.h);
+        // A piece with no transparent pixel covers what is under it: copied, not blended,
+        // as the cheapest honest way to make the same pixels would.
+        if (piece.op == PIXMAN_OP_OVER) {
+            bool opaque = true;
+            const auto* bits = reinterpret_cast<const uint32_t*>(pixman_image_get_data(piece.image));
+            for (size_t i = 0, n = static_cast<size_t>(piece.w) * piece.h; i < n && opaque; ++i)
+                opaque = (bits[i] >> 24) == 0xff;
+            if (opaque) piece.op = PIXMAN_OP_SRC;
+        }
         return true;
     }
 
