@@ -269,10 +269,15 @@ void MarginEdges::draw(Renderer& r, const Quad& q) {
     // maps onto the frame as the picture does (a picture copied pixel for pixel has its
     // strips copied so too); what reaches past the frame is cut off there.
     auto deep = [](double points, double perPoint) { return texelsFor(points, perPoint) / perPoint; };
-    if (bottom) rows(Bottom, bottomRow, by0 - deep(by0 - v.minY(), perY), by0);
-    if (top) rows(Top, topRow, by1, by1 + deep(v.maxY() - by1, perY));
-    if (left) columns(Left, leftColumn, bx0 - deep(bx0 - v.minX(), perX), bx0);
-    if (right) columns(Right, rightColumn, bx1, bx1 + deep(v.maxX() - bx1, perX));
+    // Each strip also lies over the picture's outermost pixel: where the window's edge
+    // falls inside a pixel, picture and strip each cover only part of it, and the clear
+    // colour would show through between them as a thin line.
+    const double over = 1.0 / fit.scale;
+    const double b0 = by0 + over, b1 = by1 - over, l0 = bx0 + over, r1 = bx1 - over;
+    if (bottom) rows(Bottom, bottomRow, b0 - deep(b0 - v.minY(), perY), b0);
+    if (top) rows(Top, topRow, b1, b1 + deep(v.maxY() - b1, perY));
+    if (left) columns(Left, leftColumn, l0 - deep(l0 - v.minX(), perX), l0);
+    if (right) columns(Right, rightColumn, r1, r1 + deep(v.maxX() - r1, perX));
     if (bottom && left) corner(BottomLeft, leftColumn, bottomRow, ex0, v.minY(), bx0, by0);
     if (bottom && right) corner(BottomRight, rightColumn, bottomRow, bx1, v.minY(), ex1, by0);
     if (top && left) corner(TopLeft, leftColumn, topRow, ex0, by1, bx0, v.maxY());
