@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/actions/Action.h"
+#include "engine/scene/FrozenScenes.h"
 #include "engine/scene/Node.h"
 
 namespace tw {
@@ -117,6 +118,9 @@ void ActionManager::update(float dt) {
         for (size_t ai = 0; ai < it->second.actions.size(); ++ai) {
             Entry e = it->second.actions[ai];
             if (e.removed || e.fresh) continue;
+            // Asked afresh before every step: a step may freeze its own scene (by asking
+            // for another), and nothing of that scene moves after it.
+            if (frozen_ && !frozen_->empty() && frozen_->holds(order_[ti])) break;
             // Keep the action alive through its own step (a callback may stop it).
             e.action->retain();
             e.action->step(dt);

@@ -7,6 +7,7 @@
 namespace tw {
 
 class Action;
+class FrozenScenes;
 class Node;
 
 class ActionManager {
@@ -31,6 +32,10 @@ public:
 
     void update(float dt);
 
+    // The scenes whose nodes update() passes over (the stage's, see FrozenScenes.h):
+    // their actions stand still while frozen. Null: none.
+    void setFrozenScenes(const FrozenScenes* frozen) { frozen_ = frozen; }
+
 private:
     struct Entry {
         Action* action;
@@ -48,6 +53,7 @@ private:
     bool updating_ = false;
     bool needsSweep_ = false;
     bool addedWhileUpdating_ = false;
+    const FrozenScenes* frozen_ = nullptr;
 };
 
 }  // namespace tw

@@ -4,6 +4,7 @@
 #include "engine/render/RenderTarget.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/actions/ActionManager.h"
 #include "engine/scene/Scheduler.h"
@@ -171,6 +172,7 @@ void Director::runWithScene(Scene* scene) {
     }
     scene->retain();
     running_ = scene;
+    freezeLeavingScenes();
     running_->onEnter();
     running_->onEnterTransitionDidFinish();
 }
@@ -184,6 +186,25 @@ void Director::replaceScene(Scene* scene) {
     scene->retain();
     if (next_) next_->release();
     next_ = scene;
+    freezeLeavingScenes();
+}
+
+void Director::freezeLeavingScenes() {
+    std::vector<const Node*> frozen;
+    // A scene and, for a transition, both of its sides; never the scene coming in.
+    auto add = [&](auto& self, Scene* s) -> void {
+        if (!s || s == next_) return;
+        frozen.push_back(s);
+        if (auto* t = dynamic_cast<TransitionScene*>(s)) {
+            self(self, t->outScene());
+            self(self, t->inScene());
+        }
+    };
+    if (next_)
+        add(add, running_);
+    else if (auto* t = dynamic_cast<TransitionScene*>(running_))
+        add(add, t->outScene());
+    Stage::instance().setFrozenScenes(std::move(frozen));
 }
 
 void Director::setNextScene() {
@@ -197,6 +218,8 @@ void Director::setNextScene() {
 
     Scene* old = running_;
     running_ = incoming;
+    // Before anything leaves: the list never names a scene that has gone.
+    freezeLeavingScenes();
     if (old) {
         // A plain scene handed to a transition stays on stage: the transition exits it.
         if (fromTransition || !toTransition) {

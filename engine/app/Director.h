@@ -68,7 +68,11 @@ public:
     // The first scene: entered at once.
     void runWithScene(Scene* scene);
     // Takes effect during the next frame, before drawing; the old scene is cleaned up
-    // and released. A second call before then wins.
+    // and released. A second call before then wins. From the call on, every scene on
+    // stage but `scene` is frozen (engine/scene/FrozenScenes.h): none of its schedules,
+    // actions, keys or touches runs again, so nothing the old scene set going can ask for
+    // a scene after this one was asked for. A transition's outgoing scene stays frozen
+    // until the transition ends.
     void replaceScene(Scene* scene);
     Scene* runningScene() const { return running_; }
     Scene* nextScene() const { return next_; }
@@ -104,6 +108,9 @@ public:
 private:
     Director();
     void setNextScene();
+    // Tells the stage which scenes are frozen: with a replacement pending, every scene on
+    // stage but the replacement; otherwise the outgoing side of a running transition.
+    void freezeLeavingScenes();
     // Fits the window over the frame again and hands the result to everyone who maps
     // points to pixels: the stage, the touch dispatcher, the renderer, the texture cache.
     void updateFit();

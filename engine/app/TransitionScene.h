@@ -1,8 +1,10 @@
 #pragma once
 // A scene that shows the change from the running scene to a new one over a duration.
-// While it runs both scenes are on stage (the incoming one's actions and schedules run
-// from the start) and touches are held back; when it ends it hands the stage to the
-// incoming scene and the outgoing one is released. Kinds derive from it and draw.
+// While it runs both scenes are on stage and touches are held back: the incoming one's
+// actions and schedules run from the start, and it hears the keys; the outgoing one is
+// frozen as it stood (engine/scene/FrozenScenes.h), so nothing it had set going asks for
+// another scene. When it ends it hands the stage to the incoming scene and the outgoing
+// one is released. Kinds derive from it and draw.
 #include <algorithm>
 
 #include "engine/scene/Scene.h"

@@ -105,6 +105,7 @@ void KeypadDispatcher::dispatch(bool back) {
     // No entry is added or erased while depth_ > 0.
     for (size_t i = 0; i < receivers_.size(); ++i) {
         if (receivers_[i].removed) continue;
+        if (passedOver_ && receivers_[i].keep && passedOver_(receivers_[i].keep)) continue;
         if (back)
             receivers_[i].receiver->keyBackClicked();
         else

@@ -5,6 +5,7 @@
 // As with touches, a reference-counted receiver is retained while registered, and
 // registering or unregistering while a key is being delivered takes effect afterwards;
 // a receiver removed mid-delivery is not called.
+#include <functional>
 #include <vector>
 
 namespace tw {
@@ -35,6 +36,11 @@ public:
     void dispatchBackKey();
     void dispatchMenuKey();
 
+    // Receivers (reference-counted ones) for which this answers true are passed over, as
+    // though not registered, for as long as it does; it is asked before each call (the
+    // stage passes over the scenes being replaced). Empty: nobody is.
+    void setPassedOver(std::function<bool(const Ref*)> passedOver) { passedOver_ = std::move(passedOver); }
+
 private:
     struct Entry {
         KeypadReceiver* receiver;
@@ -56,6 +62,7 @@ private:
     std::vector<Pending> pending_;
     int depth_ = 0;
     bool clearPending_ = false;
+    std::function<bool(const Ref*)> passedOver_;
 };
 
 }  // namespace tw

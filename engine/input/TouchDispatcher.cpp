@@ -301,7 +301,7 @@ void TouchDispatcher::dispatch(TouchPhase phase, const std::vector<Touch*>& touc
         for (size_t i = 0; i < targeted_.size(); ++i) {
             if (t->muted_) break;
             Targeted& e = targeted_[i];
-            if (e.removed) continue;
+            if (e.removed || passedOver(e.keep)) continue;
             bool holds = false;
             if (phase == TouchPhase::Began) {
                 if (e.receiver->touchBegan(t, &event)) {
@@ -336,7 +336,7 @@ void TouchDispatcher::dispatch(TouchPhase phase, const std::vector<Touch*>& touc
         const TouchSet set(std::move(rest));
         for (size_t i = 0; i < allAtOnce_.size(); ++i) {
             AllAtOnce& e = allAtOnce_[i];
-            if (e.removed) continue;
+            if (e.removed || passedOver(e.keep)) continue;
             switch (phase) {
                 case TouchPhase::Began:
                     e.receiver->touchesBegan(set, &event);

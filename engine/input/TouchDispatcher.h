@@ -10,6 +10,7 @@
 // dispatch is safe: it takes effect when the dispatch is over, and a receiver removed
 // mid-dispatch is called no more.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/base/Geometry.h"
@@ -75,6 +76,12 @@ public:
     void handleTouchesInPoints(TouchPhase phase, const std::vector<int>& ids,
                                const std::vector<Vec2>& points);
 
+    // Receivers (reference-counted ones) for which this answers true are passed over, as
+    // though not registered, for as long as it does: they hear no phase of any finger,
+    // nor its cancellation (the stage passes over the scenes being replaced). It is
+    // asked before each call. Empty: nobody is.
+    void setPassedOver(std::function<bool(const Ref*)> passedOver) { passedOver_ = std::move(passedOver); }
+
     // Fingers currently down (including unheard ones).
     size_t liveTouchCount() const { return live_.size(); }
 
@@ -106,6 +113,7 @@ private:
     void handle(TouchPhase phase, const std::vector<int>& ids, const std::vector<Vec2>& points,
                 const std::vector<Vec2>& view);
     void dispatch(TouchPhase phase, const std::vector<Touch*>& touches);
+    bool passedOver(const Ref* keep) const { return passedOver_ && keep && passedOver_(keep); }
     void forget(const std::vector<Touch*>& gone);
     Touch* findLive(int id) const;
     void applyPending();
@@ -124,6 +132,7 @@ private:
     int depth_ = 0;
     bool clearPending_ = false;
     bool enabled_ = true;
+    std::function<bool(const Ref*)> passedOver_;
 };
 
 }  // namespace tw

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/scene/FrozenScenes.h"
 #include "engine/scene/Node.h"
 
 namespace tw {
@@ -182,16 +183,21 @@ void Scheduler::fire(Timer& t, double elapsed) {
 void Scheduler::update(float dtIn) {
     const double dt = static_cast<double>(dtIn) * timeScale_;
     updating_ = true;
+    // Asked afresh for every entry: a callback may freeze its own scene (by asking for
+    // another), and nothing of that scene runs after it.
+    auto frozen = [this](const Ref* target) { return frozen_ && !frozen_->empty() && frozen_->holds(target); };
 
     // Updates by priority. Index loops: callbacks may add entries.
     for (size_t i = 0; i < updates_.size(); ++i) {
         if (updates_[i].removed || updates_[i].paused || updates_[i].fresh) continue;
+        if (frozen(updates_[i].target)) continue;
         updates_[i].target->update(static_cast<float>(dt));
     }
 
     for (size_t i = 0; i < timers_.size(); ++i) {
         Timer* t = timers_[i];
         if (t->removed || t->paused || t->fresh) continue;
+        if (frozen(t->target)) continue;
         t->elapsed += dt;
         const bool forever = t->repeat == kRepeatForever;
         if (t->useDelay) {

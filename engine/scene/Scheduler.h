@@ -10,6 +10,7 @@
 
 namespace tw {
 
+class FrozenScenes;
 class Node;
 
 class Scheduler {
@@ -60,6 +61,10 @@ public:
     // Time scale applied to dt (1 normally).
     void setTimeScale(float s) { timeScale_ = s; }
 
+    // The scenes whose callbacks and updates update() passes over (the stage's, see
+    // FrozenScenes.h): they neither run nor count time while frozen. Null: none.
+    void setFrozenScenes(const FrozenScenes* frozen) { frozen_ = frozen; }
+
 private:
     struct Timer {
         Ref* target = nullptr;
@@ -95,6 +100,7 @@ private:
     bool updating_ = false;
     bool needsSweep_ = false;
     float timeScale_ = 1.0f;
+    const FrozenScenes* frozen_ = nullptr;
 };
 
 }  // namespace tw

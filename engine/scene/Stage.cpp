@@ -24,11 +24,18 @@ Stage::Stage()
       actions_(std::make_unique<ActionManager>()),
       touches_(std::make_unique<TouchDispatcher>()),
       keypad_(std::make_unique<KeypadDispatcher>()),
-      renderer_(std::make_unique<NullRenderer>()) {}
+      renderer_(std::make_unique<NullRenderer>()) {
+    scheduler_->setFrozenScenes(&frozen_);
+    actions_->setFrozenScenes(&frozen_);
+    auto frozen = [this](const Ref* receiver) { return frozen_.holds(receiver); };
+    touches_->setPassedOver(frozen);
+    keypad_->setPassedOver(frozen);
+}
 
 Stage::~Stage() = default;
 
 void Stage::clear() {
+    frozen_.set({});
     touches_->removeAll();
     keypad_->removeAll();
     actions_->removeAllActions();

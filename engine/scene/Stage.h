@@ -8,11 +8,13 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/base/ViewFit.h"
+#include "engine/scene/FrozenScenes.h"
 
 namespace tw {
 
 class ActionManager;
 class KeypadDispatcher;
+class Node;
 class Renderer;
 class Scheduler;
 class TouchDispatcher;
@@ -31,6 +33,12 @@ public:
     ActionManager& actionManager() { return *actions_; }
     TouchDispatcher& touchDispatcher() { return *touches_; }
     KeypadDispatcher& keypadDispatcher() { return *keypad_; }
+
+    // The scenes being replaced (see FrozenScenes.h): the director says which whenever
+    // the running scene or its pending replacement changes; an empty list thaws all.
+    // The scheduler, the action manager and both dispatchers pass them over.
+    void setFrozenScenes(std::vector<const Node*> roots) { frozen_.set(std::move(roots)); }
+    const FrozenScenes& frozenScenes() const { return frozen_; }
 
     void setViewFit(const ViewFit& fit) { fit_ = fit; }
     // The window in points, and frame pixels per point.
@@ -51,6 +59,8 @@ public:
 private:
     Stage();
 
+    // First: the services below hold on to it.
+    FrozenScenes frozen_;
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actions_;
     std::unique_ptr<TouchDispatcher> touches_;

@@ -13,6 +13,7 @@
 #include "DriverTestSupport.h"
 #include "FrameShapes.h"
 #include "engine/base/ViewFit.h"
+#include "engine/input/KeypadDispatcher.h"
 #include "engine/scene/Scheduler.h"
 #include "host/DesktopHost.h"
 #include "host/DesktopJavaSide.h"
@@ -118,34 +119,44 @@ SDL_Event key(SDL_Keycode sym) {
     return e;
 }
 
+// Counts back keys as the host delivers them; it belongs to no scene, so a scene being
+// replaced (which hears no more keys) does not hide one.
+struct BackKeyCounter : KeypadReceiver {
+    void keyBackClicked() override { ++presses; }
+    int presses = 0;
+};
+
 // Launches like the test application, then plays a short session into the event queue
 // that the window reads on its first frame.
 class ScriptedDesktopApp : public DriverTestApp {
 public:
     bool applicationDidFinishLaunching() override {
         DriverTestApp::applicationDidFinishLaunching();
+        Director::instance().keypadDispatcher().addReceiver(&backKeys);
         push(mouse(SDL_MOUSEBUTTONDOWN, 160, 240));
         push(mouse(SDL_MOUSEMOTION, 80, 120));
         push(mouse(SDL_MOUSEBUTTONUP, 80, 120));
         push(finger(SDL_FINGERDOWN, 0.25f, 0.5f));
-        push(key(SDLK_ESCAPE));
         push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
         push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
         push(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+        push(key(SDLK_ESCAPE));
         push(key(SDLK_BACKSPACE));
         pushQuit();
         return true;
     }
+    BackKeyCounter backKeys;
 };
 
 TEST_F(DriverTest, DesktopWindowTurnsMouseKeysAndFocusIntoTouchesBackKeyAndBackground) {
     LogCapture log;
     std::ostringstream err;
     HostOptions o = inWindow(options_);
-    int code;
+    int code, backKeys;
     {
         ScriptedDesktopApp app;
         code = runDesktop(o, app, err);
+        backKeys = app.backKeys.presses;
         Director::reset();
     }
     ASSERT_EQ(code, 0) << err.str();
@@ -168,8 +179,11 @@ TEST_F(DriverTest, DesktopWindowTurnsMouseKeysAndFocusIntoTouchesBackKeyAndBackg
     }
     EXPECT_TRUE(fingerSeen);
     EXPECT_EQ(log.count("DriverTest touch cancelled"), 1u);
-    // Esc and Backspace are the back key; a second focus loss is no second background.
-    EXPECT_EQ(log.count("DriverTest back key"), 2u);
+    // Esc and Backspace are the back key. The first asks for the next screen, and the
+    // screen being replaced hears no more keys: the second reaches only the counter.
+    EXPECT_EQ(backKeys, 2);
+    EXPECT_EQ(log.count("DriverTest back key"), 1u);
+    // A second focus loss is no second background.
     EXPECT_EQ(log.count("DriverTest background"), 1u);
     EXPECT_EQ(log.count("DriverTest foreground"), 1u);
 }
