@@ -320,8 +320,19 @@ tw::Node* Design::sticker(int tag) const {
     return stickers_[static_cast<size_t>(n)];  // null once put away
 }
 
+namespace {
+tw::Touch* fingerIn(const tw::TouchSet& touches, int id) {
+    for (tw::Touch* t : touches)
+        if (t && t->id() == id) return t;
+    return nullptr;
+}
+}  // namespace
+
 void Design::touchesBegan(const tw::TouchSet& touches, tw::TouchEvent*) {
     if (touches.empty()) return;
+    // A sticker held by one finger stays with it: another finger coming down neither
+    // takes another sticker nor paints; it can only join a pinch.
+    if (selected_sticker != 0 && sticker_finger >= 0 && !fingerIn(touches, sticker_finger)) return;
     touch_point = touches.first()->location();
     const tw::Point at = local(touch_point);
 
@@ -338,6 +349,7 @@ void Design::touchesBegan(const tw::TouchSet& touches, tw::TouchEvent*) {
     } else if (selected_sticker == 0 && touch_point.y > page::y(kTouchPaintLine)) {
         draw_dab(touch_point);
     }
+    sticker_finger = selected_sticker != 0 ? touches.first()->id() : -1;
 }
 
 void Design::press_top_bar(tw::Point at) {
@@ -395,6 +407,17 @@ void Design::press_top_bar(tw::Point at) {
 void Design::touchesMoved(const tw::TouchSet& touches, tw::TouchEvent*) {
     if (touches.empty()) return;
     tw::Touch* finger = touches.first();
+    tw::TouchSet heard = touches;
+    if (selected_sticker != 0 && sticker_finger >= 0) {
+        // Only the finger that took the sticker moves it, alone or pinching with one other.
+        tw::Touch* holder = fingerIn(touches, sticker_finger);
+        if (!holder) return;
+        finger = holder;
+        if (touches.size() == 2)
+            heard = tw::TouchSet({holder, touches.at(0) == holder ? touches.at(1) : touches.at(0)});
+        else
+            heard = tw::TouchSet({holder});
+    }
     touch_point = finger->location();
     top_bar_hidden = 1;
     for (ZorImage* b :
@@ -402,7 +425,7 @@ void Design::touchesMoved(const tw::TouchSet& touches, tw::TouchEvent*) {
         b->applyHidden(true);
 
     if (selected_sticker != 0) {
-        sticker_gestures(touches);
+        sticker_gestures(heard);
         return;
     }
     if (!(touch_point.y > page::y(kMovePaintLine))) return;
@@ -410,12 +433,21 @@ void Design::touchesMoved(const tw::TouchSet& touches, tw::TouchEvent*) {
 }
 
 void Design::touchesEnded(const tw::TouchSet& touches, tw::TouchEvent*) {
+    // Another finger lifting leaves the held sticker with its finger.
+    if (selected_sticker != 0 && sticker_finger >= 0 && !fingerIn(touches, sticker_finger)) {
+        touch_mode = 1;
+        return;
+    }
     if (!touches.empty()) touch_point = touches.first()->location();
     end_touch();
     tw::logInfo("X==%f ,%f", touch_point.x, touch_point.y);
 }
 
 void Design::touchesCancelled(const tw::TouchSet& touches, tw::TouchEvent*) {
+    if (selected_sticker != 0 && sticker_finger >= 0 && !fingerIn(touches, sticker_finger)) {
+        touch_mode = 1;
+        return;
+    }
     if (!touches.empty()) touch_point = touches.first()->location();
     end_touch();
 }
@@ -428,6 +460,7 @@ void Design::end_touch() {
             b->applyHidden(false);
     }
     selected_sticker = 0;
+    sticker_finger = -1;
     touch_mode = 1;
 }
 
@@ -441,7 +474,7 @@ void Design::keyBackClicked() {
 void Design::draw_dab(tw::Point at) {
     canvas->begin();
     brush->setPosition(local(at));
-    // The canvas covers this layer exactly, so layer points are canvas points.
+    // The canvas holds this layer's points where they are (margins too).
     canvas->visitNode(brush, this);
     canvas->end();
 }

@@ -109,6 +109,9 @@ public:
     ZorImage* brush = nullptr;
     // Tag of the sticker under the finger for this touch; 0 for none.
     int selected_sticker = 0;
+    // The finger that took the selected sticker (-1: none): while it is down, it keeps
+    // the sticker; another finger may only pinch it with it.
+    int sticker_finger = -1;
     int sticker_count = 0;
     ZorImage* newest_sticker = nullptr;
     ZorImage* settings_button = nullptr;

@@ -441,6 +441,55 @@ TEST_F(DesignTest, ADraggedStickerFollowsAboveItsLineAndFacesTheWayItMoves) {
     EXPECT_NEAR(s->scaleY(), 480.0f / 1024, kEps) << "never pinched, still the design scale";
 }
 
+// A sticker dragged by one finger stays with it whatever other fingers do: a second
+// finger's tap or drag and a palm of several neither take it, move it, end its drag nor
+// paint; when its finger lifts it is let go.
+TEST_F(DesignTest, TheFingerThatTookAStickerKeepsIt) {
+    auto& touches = tw::Director::instance().touchDispatcher();
+    const struct {
+        const char* name;
+        std::vector<std::vector<tw::Vec2>> events;  // began, moved..., ended of fingers 2...
+    } hands[] = {
+        {"second finger tap", {{{600, 800}}, {{600, 800}}}},
+        {"second finger drag", {{{200, 600}}, {{250, 650}}, {{300, 700}}, {{300, 700}}}},
+        {"palm", {{{100, 500}, {200, 520}, {300, 540}, {400, 560}, {500, 580}},
+                  {{110, 510}, {210, 530}, {310, 550}, {410, 570}, {510, 590}},
+                  {{110, 510}, {210, 530}, {310, 550}, {410, 570}, {510, 590}}}},
+    };
+    for (const auto& hand : hands) {
+        SCOPED_TRACE(hand.name);
+        Design* d = open();
+        tapPoint(370, 450);
+        d->Stickers_Menu_Touch(d->clip_art_items_2[3]);
+        seconds(0.5);
+        tw::Node* s = d->newest_sticker;
+        touches.handleTouchesInPoints(TouchPhase::Began, {1}, {at(370, 450)});
+        touches.handleTouchesInPoints(TouchPhase::Moved, {1}, {at(380, 500)});
+        ASSERT_EQ(d->selected_sticker, 999999);
+        const tw::Vec2 held = s->position();
+        for (size_t e = 0; e < hand.events.size(); ++e) {
+            const TouchPhase phase = e == 0 ? TouchPhase::Began
+                                   : e + 1 == hand.events.size() ? TouchPhase::Ended
+                                                                 : TouchPhase::Moved;
+            std::vector<int> ids;
+            std::vector<tw::Vec2> points;
+            for (const tw::Vec2& p : hand.events[e]) {
+                ids.push_back(static_cast<int>(ids.size()) + 2);
+                points.push_back(at(p.x, p.y));
+            }
+            touches.handleTouchesInPoints(phase, ids, points);
+            EXPECT_EQ(d->selected_sticker, 999999);
+            EXPECT_EQ(s->position(), held);
+        }
+        for (const auto& event : hand.events)
+            for (const tw::Vec2& p : event) EXPECT_EQ(alpha(canvasAt(d, p.x, p.y)), 0) << "nothing painted";
+        touches.handleTouchesInPoints(TouchPhase::Moved, {1}, {at(400, 520)});
+        EXPECT_NEAR(s->position().x, at(400, 520).x, 0.05f) << "it still follows its finger";
+        touches.handleTouchesInPoints(TouchPhase::Cancelled, {1}, {at(400, 520)});
+        EXPECT_EQ(d->selected_sticker, 0) << "a cancelled finger lets it go";
+    }
+}
+
 TEST_F(DesignTest, TwoFingersPinchAStickerWithinItsLimitsAndItFollowsThem) {
     Design* d = open();
     tapPoint(370, 450);
@@ -462,14 +511,21 @@ TEST_F(DesignTest, TwoFingersPinchAStickerWithinItsLimitsAndItFollowsThem) {
     EXPECT_NEAR(s->scaleX(), kMean, kEps);
     EXPECT_NEAR(s->position().x, at(370, 450).x, 0.05f) << "pinched about its own middle";
     EXPECT_NEAR(s->position().y, at(370, 450).y, 0.05f);
-    // Lifting one finger ends the gesture; the other one then paints.
+    // Lifting the second finger ends the pinch, and the sticker stays with the finger
+    // that took it: it follows that finger, nothing is painted.
     tw::Director::instance().touchDispatcher().handleTouchesInPoints(TouchPhase::Ended, {2},
                                                                      {at(370.5f, 450)});
-    EXPECT_EQ(d->selected_sticker, 0);
+    EXPECT_EQ(d->selected_sticker, 999999);
     EXPECT_EQ(d->touch_mode, 1);
     tw::Director::instance().touchDispatcher().handleTouchesInPoints(TouchPhase::Moved, {1},
                                                                      {at(369.5f, 700)});
-    EXPECT_GT(alpha(canvasAt(d, 369.5f, 600)), 200);
+    EXPECT_NEAR(s->position().x, at(369.5f, 700).x, 0.05f);
+    EXPECT_NEAR(s->position().y, at(369.5f, 700).y, 0.05f);
+    EXPECT_EQ(alpha(canvasAt(d, 369.5f, 600)), 0);
+    // Once it lifts, the sticker is let go and a finger paints again.
+    tw::Director::instance().touchDispatcher().handleTouchesInPoints(TouchPhase::Ended, {1},
+                                                                     {at(369.5f, 700)});
+    EXPECT_EQ(d->selected_sticker, 0);
 
     // The midpoint rule, by numbers: both fingers slide right by 10 while spreading.
     const auto r = StickerPinch::follow({10, 0}, {0, 0}, {40, 0}, {20, 0}, 1.0f, {10, 0}, 0.5f, 2.0f);
