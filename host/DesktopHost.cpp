@@ -826,18 +826,19 @@ int runDesktop(const HostOptions& options, Application& app, std::ostream& err) 
             // The sound device last: its thread reads SDL's hints, which nothing guards,
             // so every hint is set (the window's too) before that thread starts, and none
             // after it.
+            std::unique_ptr<AudioPlayer> sound;
             {
                 WindowSide mark;
-                std::unique_ptr<AudioPlayer> sound = SdlAudioPlayer::create(options.assetsDir);
+                sound = SdlAudioPlayer::create(options.assetsDir);
                 if (!sound) {
                     logInfo("Sound: no sound device, playing silently");
                     auto silent = std::make_unique<RecordingAudioPlayer>();
                     if (!options.assetsDir.empty()) silent->setAssetRoot(options.assetsDir);
                     sound = std::move(silent);
                 }
-                if (recorder) sound = std::make_unique<TeeAudioPlayer>(std::move(sound), options.assetsDir);
-                AudioPlayer::setInstance(std::move(sound));
             }
+            if (recorder) sound = std::make_unique<TeeAudioPlayer>(std::move(sound), options.assetsDir);
+            AudioPlayer::setInstance(std::move(sound));
             if (!app.run()) {
                 err << "tumblewick: the game did not launch\n";
                 code = 1;

@@ -12,8 +12,9 @@ namespace tw::test {
 namespace {
 
 // A full-frame picture whose top, bottom, left and right cannot be mistaken: a gradient,
-// a grid, a disc near the top-left corner and an arrow pointing up.
-DecodedImage pictureOf(bool warm) {
+// a grid, a disc near the top-left corner and an arrow pointing up. Each is made once:
+// every kind shows the same two.
+DecodedImage makePicture(bool warm) {
     return makeImage(640, 960, [warm](int x, int y) {
         const float fy = y / 960.0f;
         unsigned r = warm ? 230 : 30, g = warm ? unsigned(120 + 80 * fy) : unsigned(90 + 60 * fy),
@@ -32,6 +33,11 @@ DecodedImage pictureOf(bool warm) {
     });
 }
 
+const DecodedImage& pictureOf(bool warm) {
+    static const DecodedImage warmPicture = makePicture(true), coolPicture = makePicture(false);
+    return warm ? warmPicture : coolPicture;
+}
+
 Scene* pictureScene(bool warm) {
     Scene* s = Scene::create();
     Sprite* sp = Sprite::createWithTexture(Texture::createFromImage(pictureOf(warm)));
@@ -46,13 +52,18 @@ class ContactSheet {
 public:
     static constexpr int kCols = 9, kTileW = 160, kTileH = 240;
     ContactSheet() : pixels_(size_t(kCols) * kTileW * 4 * kTileH, argb(255, 60, 60, 60)) {}
+    // Each tile pixel is the mean of a 4 x 4 block of the frame, read row by row.
     void place(int index, pixman_image_t* frame) {
         const int ox = (index % kCols) * kTileW, oy = (index / kCols) * kTileH;
+        const auto* data = reinterpret_cast<const uint8_t*>(pixman_image_get_data(frame));
+        const size_t stride = static_cast<size_t>(pixman_image_get_stride(frame));
+        const uint32_t opaque = PIXMAN_FORMAT_A(pixman_image_get_format(frame)) == 0 ? 0xff000000u : 0;
         for (int y = 0; y < kTileH - 4; ++y)
             for (int x = 0; x < kTileW - 4; ++x) {
                 unsigned sum[4] = {0, 0, 0, 0};
                 for (int k = 0; k < 16; ++k) {
-                    const uint32_t p = pixelOf(frame, x * 4 + k % 4, y * 4 + k / 4);
+                    const auto* row = reinterpret_cast<const uint32_t*>(data + (y * 4 + k / 4) * stride);
+                    const uint32_t p = row[x * 4 + k % 4] | opaque;
                     for (int c = 0; c < 4; ++c) sum[c] += chan(p, c * 8);
                 }
                 pixels_[size_t(oy + y) * width() + ox + x] =
