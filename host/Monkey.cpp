@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <streambuf>
 
@@ -31,7 +32,10 @@
 #include "engine/scene/Scene.h"
 #include "host/Driver.h"
 #include "host/Dump.h"
+#include "design/Design.h"
+#include "kit/ui/XTLayer.h"
 #include "shell/GameApplication.h"
+#include "treatment/TreatmentView.h"
 
 namespace tw {
 namespace {
@@ -43,7 +47,14 @@ constexpr float kDesignWidth = 768, kDesignHeight = 1024;
 // the back key hands over to the host and the screen stays).
 constexpr const char* kHome = "SelectionView";
 constexpr const char* kFront[] = {"SplashActivity", "HelloWorld", "SelectionView"};
+constexpr const char* kSplash = "SplashActivity";
 constexpr const char* kExpectPrefix = "# expect scene ";
+// Written where the monkey saw a drag outlive every finger; a replay checks it again.
+constexpr const char* kExpectAtRest = "# expect at rest";
+// How long after the last finger lifted every drag must be over (simulated seconds).
+constexpr double kRestSeconds = 2.0;
+// The share of a run's lines kept on the splash: it comes only once, at the start.
+constexpr double kSplashShare = 0.09;
 // Exit code of a run whose checks failed (the reason is in its failure file).
 constexpr int kCheckFailed = 3;
 constexpr int kBackPresses = 6;
@@ -93,6 +104,47 @@ void collectTargets(const Node* node, Size win, std::vector<Rect>& out) {
     for (const Node* c : node->children()) collectTargets(c, win, out);
 }
 
+// The buttons the monkey takes to steer from screen to screen (design units), as a
+// player reaches them. Past phase selection the back key leads to character selection.
+struct Hop {
+    const char* from;
+    const char* to;
+    float x, y;
+};
+constexpr Hop kHops[] = {
+    {"SplashActivity", "HelloWorld", 398, 236},
+    {"HelloWorld", "SelectionView", 370, 450},
+    {"SelectionView", "Phase_Select", 310, 712},
+    {"Phase_Select", "Phase1_View", 140, 650},
+    {"Phase_Select", "Phase2_View", 380, 650},
+    {"Phase_Select", "Phase3_View", 620, 650},
+    {"Phase_Select", "Phase4_View", 250, 350},
+    {"Phase_Select", "Design", 510, 350},
+};
+constexpr const char* kScreens[] = {"SplashActivity", "HelloWorld",  "SelectionView", "Phase_Select", "Phase1_View",
+                                    "Phase2_View",    "Phase3_View", "Phase4_View",   "Design"};
+
+// What still follows a finger on the screen up, or empty when its drags are at rest:
+// no finger owns a drag, the screen reports none, no drag's loop sound is on and no
+// sticker is held.
+std::string dragStillHeld() {
+    Node* layer = sceneLayer(shownScene());
+    std::string why;
+    auto add = [&](const std::string& what) { why += (why.empty() ? "" : ", ") + what; };
+    if (auto* xt = dynamic_cast<XTLayer*>(layer)) {
+        if (xt->holdingFinger() >= 0) add("finger " + std::to_string(xt->holdingFinger()) + " still owns a drag");
+        if (xt->xtHoldsDrag()) add("the screen still reports a drag held");
+        if (auto* tv = dynamic_cast<TreatmentView*>(xt)) {
+            if (tv->loop_sound_on != 0) add("loop_sound_on is " + std::to_string(tv->loop_sound_on));
+            if (!why.empty()) add("tool_state " + std::to_string(tv->tool_state));
+        }
+    } else if (auto* d = dynamic_cast<Design*>(layer)) {
+        if (d->selected_sticker != 0) add("sticker " + std::to_string(d->selected_sticker) + " still follows a finger");
+        if (d->touch_mode != 1) add("touch_mode is " + std::to_string(d->touch_mode));
+    }
+    return why;
+}
+
 // The lines the driver plays, made one at a time as it asks for them: when the driver
 // wants line n + 1, line n has been played, so this is where the checks run.
 class MonkeySource : public std::streambuf {
@@ -106,6 +158,9 @@ public:
     // Every screen that was up at some point, in the order first seen.
     const std::vector<std::string>& screens() const { return seen_; }
     long played() const { return played_; }
+    // Lines played on each screen (the screen up when the line was made; a transition
+    // counts for the screen it shows).
+    const std::map<std::string, long>& linesPerScreen() const { return lines_; }
 
 protected:
     int_type underflow() override {
@@ -121,6 +176,7 @@ protected:
         // A failed expectation still goes into the script: its replay checks it again.
         if (journal_) *journal_ << line << '\n' << std::flush;
         if (!failure_.empty()) return traits_type::eof();
+        if (Director::exists()) ++lines_[shownName()];
         last_ = line;
         current_ = line + "\n";
         // The line and its frames must be over in this time.
@@ -142,6 +198,51 @@ private:
         if (std::string why = settingsFileProblem(o_.host.settingsFile); !why.empty())
             fail("the settings file is not well-formed XML: " + why);
         checkLoops();
+        followFingers();
+        // Seen while playing at random: the expectation goes into the script, where it
+        // fails now and in every replay.
+        if (!replaying_ && restProblem().size()) pending_.insert(pending_.begin(), kExpectAtRest);
+    }
+
+    // Which fingers the played line left down, and since when none has been.
+    void followFingers() {
+        if (last_.empty() || !Director::exists()) return;
+        std::istringstream in(last_);
+        std::string cmd, phase;
+        in >> cmd;
+        if (cmd == "touch") {
+            in >> phase;
+            int id;
+            float x, y;
+            while (in >> id >> x >> y) {
+                if (phase == "began") down_.insert(id);
+                else if (phase == "ended" || phase == "cancelled") down_.erase(id);
+            }
+        } else if (cmd != "tap" && cmd != "drag") {
+            return;
+        }
+        if (down_.empty()) liftedAt_ = Director::instance().totalTime();
+    }
+
+    // Once every finger has been up long enough, what still holds a drag; else empty.
+    std::string restProblem() const {
+        if (!Director::exists() || !down_.empty() || inTransition()) return "";
+        if (Director::instance().totalTime() - liftedAt_ < kRestSeconds) return "";
+        std::string why = dragStillHeld();
+        if (why.empty()) return "";
+        return "a drag outlives its finger: " + std::to_string(kRestSeconds).substr(0, 3) +
+               " s after every finger lifted, on " + shownName() + ", " + why;
+    }
+
+    // The checks a script carries; each holds now or the run fails.
+    void expect(const std::string& line) {
+        if (line == kExpectAtRest) {
+            if (std::string why = restProblem(); !why.empty()) fail(why);
+        } else if (line.rfind(kExpectPrefix, 0) == 0) {
+            const std::string want = line.substr(std::strlen(kExpectPrefix));
+            if (inTransition() || shownName() != want)
+                fail("stuck screen: " + shownName() + " is up where the back keys should have led to " + want);
+        }
     }
 
     // A looping effect belongs to the screen that was shown when it was first heard; once
@@ -174,11 +275,7 @@ private:
         if (replaying_) {
             while (next_ < replay_.size()) {
                 line = replay_[next_++];
-                if (line.rfind(kExpectPrefix, 0) == 0) {
-                    const std::string want = line.substr(std::strlen(kExpectPrefix));
-                    if (inTransition() || shownName() != want)
-                        fail("stuck screen: " + shownName() + " is up where the back keys should have led to " + want);
-                }
+                expect(line);
                 return true;
             }
             return false;
@@ -186,6 +283,7 @@ private:
         if (!pending_.empty()) {
             line = pending_.front();
             pending_.erase(pending_.begin());
+            expect(line);
             return true;
         }
         if (probing_) return probe(line);
@@ -197,12 +295,118 @@ private:
             return probe(line);
         }
         ++played_;
-        if (played_ % 97 == 0 && isDeep()) {
-            startProbe();
-            return probe(line);
-        }
+        if (steer(line)) return true;
         line = randomLine();
         return true;
+    }
+
+    // The back key; from past character selection it must lead there, which the script
+    // then checks once the change has played out.
+    std::string backKey() {
+        if (isDeep()) {
+            pending_.push_back("wait 1.5");
+            pending_.push_back(std::string(kExpectPrefix) + kHome);
+        }
+        return "key back";
+    }
+
+    // Spreads the run over the screens: after a while on one screen the monkey heads,
+    // through the real buttons, for the screen it has played least. The splash comes
+    // only once, so the run keeps its share there first.
+    bool steer(std::string& line) {
+        if (inTransition()) return false;
+        const std::string here = shownName();
+        if (here != visit_) {
+            visit_ = here;
+            visitStart_ = lines_[here];
+            hops_ = 0;
+            if (here == goal_) goal_.clear();
+        }
+        if (goal_.empty()) {
+            if (holdingSplash()) return false;
+            // A screen played more than its share is left soon; the others are given a
+            // good while.
+            long all = 0;
+            for (const auto& [screen, n] : lines_) all += n;
+            const bool overplayed = lines_[here] * static_cast<long>(std::size(kScreens)) > all + 50;
+            if (lines_[here] - visitStart_ < (overplayed ? 10 : dwell_)) return false;
+            goal_ = leastPlayed(here);
+            hops_ = 0;
+            dwell_ = 80 + pick(80);
+            if (goal_.empty()) return false;
+        }
+        // A screen that will not let the monkey through keeps it a while longer.
+        if (hops_++ >= 6) {
+            goal_.clear();
+            visitStart_ = lines_[here];
+            return false;
+        }
+        // A squeezed or shrunken screen may hide the button: the host puts it back first.
+        if (hops_ == 3) {
+            line = "host scale 100";
+            return true;
+        }
+        if (hops_ == 4) {
+            line = fmt("host surface %.0f %.0f", o_.host.frame.width, o_.host.frame.height);
+            return true;
+        }
+        return hop(here, goal_, line);
+    }
+
+    bool holdingSplash() const {
+        if (shownName() != kSplash || played_ == 0) return false;
+        // Its share of the lines the whole run will play, at the rate of lines per event so far.
+        long all = 0;
+        for (const auto& [screen, n] : lines_) all += n;
+        const double expected = static_cast<double>(all) * static_cast<double>(o_.events) / static_cast<double>(played_);
+        return static_cast<double>(lines_.count(kSplash) ? lines_.at(kSplash) : 0) < kSplashShare * expected;
+    }
+
+    std::string leastPlayed(const std::string& here) const {
+        std::string best;
+        long fewest = 0;
+        for (const char* s : kScreens) {
+            if (s == here || std::string(s) == kSplash) continue;
+            const auto it = lines_.find(s);
+            const long n = it == lines_.end() ? 0 : it->second;
+            if (best.empty() || n < fewest) best = s, fewest = n;
+        }
+        return best;
+    }
+
+    // One step from `here` towards `goal`.
+    bool hop(const std::string& here, const std::string& goal, std::string& line) {
+        auto tap = [&](const char* to) {
+            for (const Hop& h : kHops) {
+                if (here != h.from || std::string(to) != h.to) continue;
+                pending_.push_back(fmt("tap %.1f %.1f", h.x, h.y));
+                pending_.push_back("wait 3");
+                line = "wait 1";
+                return true;
+            }
+            return false;
+        };
+        const bool goalDeep = goal != kHome && goal != "HelloWorld";
+        if (isDeep() && here != "Phase_Select") {
+            line = backKey();
+            return true;
+        }
+        if (here == "Phase_Select") {
+            if (goalDeep) return tap(goal.c_str());
+            line = backKey();
+            return true;
+        }
+        if (here == kHome) {
+            if (goal == "HelloWorld") {
+                line = "key back";
+                pending_.push_back("wait 1.5");
+                return true;
+            }
+            return tap("Phase_Select");
+        }
+        if (here == "HelloWorld") return tap(kHome);
+        if (here == kSplash) return tap("HelloWorld");
+        return false;
     }
 
     bool isDeep() const {
@@ -253,12 +457,21 @@ private:
         Size win = Director::instance().winSize();
         std::vector<Rect> targets;
         if (!anywhere && shownScene()) collectTargets(shownScene(), win, targets);
+        // While the run keeps its share on the splash, its one button is left alone.
+        Rect avoid{0, 0, 0, 0};
+        if (holdingSplash())
+            if (const auto* owner = StateRegistry::instance().owner(sceneLayer(shownScene())))
+                for (const auto& w : owner->watches)
+                    if (w.name == "play_picture" && w.nodeAt(0)) avoid = w.nodeAt(0)->worldBoundingBox();
         Vec2 p;
-        if (targets.empty()) {
-            p = {uniform(0, win.width), uniform(0, win.height)};
-        } else {
-            const Rect& r = targets[static_cast<size_t>(pick(static_cast<int>(targets.size())))];
-            p = {uniform(r.origin.x, r.origin.x + r.size.width), uniform(r.origin.y, r.origin.y + r.size.height)};
+        for (int tries = 0; tries < 20; ++tries) {
+            if (targets.empty()) {
+                p = {uniform(0, win.width), uniform(0, win.height)};
+            } else {
+                const Rect& r = targets[static_cast<size_t>(pick(static_cast<int>(targets.size())))];
+                p = {uniform(r.origin.x, r.origin.x + r.size.width), uniform(r.origin.y, r.origin.y + r.size.height)};
+            }
+            if (!avoid.containsPoint(p)) break;
         }
         return {std::round(p.x * kDesignWidth / win.width * 10) / 10, std::round(p.y * kDesignHeight / win.height * 10) / 10};
     }
@@ -277,14 +490,15 @@ private:
         };
         static const int kSurfaces[][2] = {{640, 960}, {320, 480}, {1080, 1920}, {1, 1}, {768, 1024}};
         const int r = pick(100);
-        if (r < 40) {
+        if (r < 34) {
             Vec2 p = target(false);
             return fmt("tap %.1f %.1f", p.x, p.y);
         }
-        if (r < 48) {
+        if (r < 40) {
             Vec2 p = target(true);
             return fmt("tap %.1f %.1f", p.x, p.y);
         }
+        if (r < 52) return handLines(r - 40);
         if (r < 58) {
             Vec2 a = target(false), b = target(pick(2) == 0);
             return fmt("drag %.1f %.1f %.1f %.1f %.2f %d", a.x, a.y, b.x, b.y, uniform(0.05f, 1.0f), 1 + pick(12));
@@ -299,7 +513,7 @@ private:
         }
         if (r < 72) return fmt("wait %.2f", uniform(0.05f, 2.0f));
         if (r < 77) return fmt("frames %d", 1 + pick(20));
-        if (r < 82) return "key back";
+        if (r < 82) return backKey();
         if (r < 85) return std::string("host scale ") + kSqueezes[pick(std::size(kSqueezes))];
         if (r < 88) return pick(2) ? "host ad-available" : "host video-shown";
         if (r < 90) {
@@ -314,6 +528,70 @@ private:
         if (r < 95) return std::string("bridge ") + kBridge[pick(std::size(kBridge))];
         if (r < 96) return "dump";
         return fmt("frames %d", 1 + pick(5));
+    }
+
+    // What a child's hands send while a finger drags (r from 0 to 11): a cancelled
+    // drag, a tap or a drag of a second finger, or a palm of three to six touches at
+    // once, on its own or over a drag. Every finger is up (or cancelled) at the end.
+    std::string handLines(int r) {
+        std::vector<std::string> l;
+        auto at = [&](const char* phase, int id, Vec2 p) { return fmt("touch %s %d %.1f %.1f", phase, id, p.x, p.y); };
+        auto end = [&](int inFour) { return pick(4) < inFour ? "cancelled" : "ended"; };
+        const Vec2 a = target(false), b = target(pick(2) == 0);
+        const Vec2 mid{std::round((a.x + b.x) * 5) / 10, std::round((a.y + b.y) * 5) / 10};
+        const bool overDrag = r < 9 || pick(2);
+        if (overDrag) {
+            l.push_back(at("began", 1, a));
+            l.push_back(fmt("frames %d", 1 + pick(3)));
+            l.push_back(at("moved", 1, mid));
+            l.push_back("frames 1");
+        }
+        if (r < 3) {
+            l.push_back(at("moved", 1, b));
+            l.push_back("frames 1");
+            l.push_back(at("cancelled", 1, b));
+            return sequence(std::move(l));
+        }
+        if (r < 6) {
+            const Vec2 c = target(pick(2) == 0);
+            l.push_back(at("began", 2, c));
+            l.push_back("frames 1");
+            l.push_back(at(end(1), 2, c));
+        } else if (r < 9) {
+            const Vec2 c = target(false), d = target(pick(2) == 0);
+            l.push_back(at("began", 2, c));
+            l.push_back("frames 1");
+            l.push_back(at("moved", 2, d));
+            l.push_back("frames 1");
+            l.push_back(at(end(2), 2, d));
+        } else {
+            const int n = 3 + pick(4);
+            std::vector<Vec2> palm;
+            for (int i = 0; i < n; ++i) palm.push_back(target(true));
+            auto burst = [&](const char* phase, float dy) {
+                std::string s = std::string("touch ") + phase;
+                for (int i = 0; i < n; ++i) s += fmt(" %d %.1f %.1f", 3 + i, palm[static_cast<size_t>(i)].x, palm[static_cast<size_t>(i)].y + dy);
+                return s;
+            };
+            l.push_back(burst("began", 0));
+            l.push_back(fmt("frames %d", 1 + pick(3)));
+            l.push_back(burst("moved", 8));
+            l.push_back("frames 1");
+            l.push_back(burst(end(2), 8));
+        }
+        if (overDrag) {
+            l.push_back("frames 1");
+            l.push_back(at("moved", 1, b));
+            l.push_back("frames 1");
+            l.push_back(at(end(1), 1, b));
+        }
+        return sequence(std::move(l));
+    }
+
+    // Plays the first line now and the rest next, in order.
+    std::string sequence(std::vector<std::string> lines) {
+        pending_.insert(pending_.end(), lines.begin() + 1, lines.end());
+        return lines.front();
     }
 
     const MonkeyOptions& o_;
@@ -333,6 +611,13 @@ private:
     std::map<long, std::string> screenName_;
     std::map<EffectId, long> loops_;
     std::vector<std::string> seen_;
+    std::set<int> down_;
+    double liftedAt_ = 0;
+    std::map<std::string, long> lines_;
+    std::string visit_, goal_;
+    long visitStart_ = 0;
+    long dwell_ = 100;
+    int hops_ = 0;
 };
 
 struct Outcome {
@@ -360,6 +645,7 @@ Outcome playInChild(const MonkeyOptions& o, uint64_t seed, const std::vector<std
             ::close(fd);
         }
         setLogEcho(false);
+        XTLayer::dropsCancelledTouches = o.plantIgnoredCancels;
         std::ofstream journal;
         if (!journalPath.empty()) journal.open(journalPath, std::ios::trunc);
         MonkeySource source(o, seed, lines, journalPath.empty() ? nullptr : &journal);
@@ -376,6 +662,8 @@ Outcome playInChild(const MonkeyOptions& o, uint64_t seed, const std::vector<std
         {
             std::ofstream screens(stem + ".screens", std::ios::trunc);
             for (const auto& s : source.screens()) screens << s << '\n';
+            std::ofstream lines(stem + ".lines", std::ios::trunc);
+            for (const auto& [screen, n] : source.linesPerScreen()) lines << n << ' ' << screen << '\n';
         }
         if (!source.failure().empty()) {
             std::ofstream(failurePath) << source.failure();
@@ -415,6 +703,12 @@ Outcome playInChild(const MonkeyOptions& o, uint64_t seed, const std::vector<std
     return out;
 }
 
+std::string fmtShare(const char* screen, long n, long total) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, " %s %.1f %%", screen, 100.0 * static_cast<double>(n) / static_cast<double>(total));
+    return buf;
+}
+
 std::vector<std::string> readLines(const std::string& path) {
     std::vector<std::string> lines;
     std::ifstream f(path);
@@ -426,6 +720,30 @@ std::vector<std::string> readLines(const std::string& path) {
 void writeLines(const std::string& path, const std::vector<std::string>& lines) {
     std::ofstream f(path, std::ios::trunc);
     for (const auto& l : lines) f << l << '\n';
+}
+
+// The share of a run's lines each screen had, as the run wrote them.
+void printShares(const std::string& path) {
+    std::vector<std::pair<std::string, long>> counts;
+    long total = 0;
+    for (const auto& l : readLines(path)) {
+        std::istringstream in(l);
+        long n = 0;
+        std::string screen;
+        if (in >> n >> screen) counts.emplace_back(screen, n), total += n;
+    }
+    if (total == 0) return;
+    std::cout << "monkey: lines per screen (of " << total << "):";
+    for (const char* s : kScreens) {
+        long n = 0;
+        for (const auto& [screen, k] : counts)
+            if (screen == s) n = k;
+        std::cout << fmtShare(s, n, total);
+    }
+    for (const auto& [screen, n] : counts)
+        if (std::none_of(std::begin(kScreens), std::end(kScreens), [&](const char* s) { return screen == s; }))
+            std::cout << fmtShare(screen.empty() ? "(none)" : screen.c_str(), n, total);
+    std::cout << "\n";
 }
 
 }  // namespace
@@ -493,6 +811,7 @@ int runMonkey(const MonkeyOptions& options) {
                 std::cout << "monkey: seed " << seed << ": " << o.events << " events, every check held; screens:";
                 for (const auto& s : readLines(stem + ".screens")) std::cout << ' ' << s;
                 std::cout << "\n";
+                printShares(stem + ".lines");
             }
             continue;
         }

@@ -9,8 +9,16 @@
 //   - the settings file, whenever there is one, is XML a strict reader takes;
 //   - no looping sound plays on once the screen that started it has gone;
 //   - from any screen past character selection the back key leads back to it
-//     (checked now and then, and at the end, by pressing it: the check is written into
-//     the script as "# expect scene SelectionView" so a replay checks it again);
+//     (checked after every back key sent there, and at the end by pressing it: the
+//     check is written into the script as "# expect scene SelectionView" so a replay
+//     checks it again);
+//   - once every finger has been up (or cancelled) for 2 s, no drag is held: no finger
+//     owns one, no drag's loop sound is on, no sticker follows a finger (a failure is
+//     written into the script as "# expect at rest");
+// It sends what a child's hands do: cancelled drags, second fingers during a drag and
+// palms of several touches at once. It spreads its lines over the screens, heading
+// through the real buttons for the screen it has played least once it has stayed on
+// one a while.
 // and the controller (in its own process) sees crashes, sanitizer reports and lines that
 // never finish. A failure prints its seed and a script shrunk to the lines that still
 // make it fail.
@@ -36,6 +44,9 @@ struct MonkeyOptions {
     int shrinkRuns = 150;     // replays the shrinker may spend
     std::string failOn;       // a played line starting with this fails (tries the shrinker)
     std::string crashOn;      // a played line starting with this aborts the game (tries the crash path)
+    // A planted fault: the treatment and front screens drop cancelled touches, so a
+    // cancelled drag is never ended (tries the drag check and its shrinker).
+    bool plantIgnoredCancels = false;
     std::string replay;       // play this script with the checks instead of playing at random
     bool quiet = false;
     // A played run's process ends without the exit-time work (leak check included):

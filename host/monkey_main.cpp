@@ -19,6 +19,7 @@ const char* kUsage =
     "  --replay FILE      play a script with every check instead of playing at random\n"
     "  --fail-on TEXT     count a played line starting with TEXT as a failure (tries the shrinker)\n"
     "  --crash-on TEXT    abort the game after a line starting with TEXT (tries the crash path)\n"
+    "  --plant-ignored-cancels  plant a fault: the screens drop cancelled touches (tries the drag check)\n"
     "  --quiet            say nothing of runs that held\n";
 
 template <typename T>
@@ -40,6 +41,10 @@ int main(int argc, char** argv) {
         }
         if (a == "--quiet") {
             o.quiet = true;
+            continue;
+        }
+        if (a == "--plant-ignored-cancels") {
+            o.plantIgnoredCancels = true;
             continue;
         }
         if (i + 1 >= argc) {

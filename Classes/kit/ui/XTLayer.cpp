@@ -6,6 +6,8 @@
 #include "engine/app/Director.h"
 #include "engine/base/Clock.h"
 
+bool XTLayer::dropsCancelledTouches = false;
+
 XTLayer::XTLayer() = default;
 XTLayer::~XTLayer() = default;
 
@@ -67,6 +69,7 @@ void XTLayer::touchesEnded(const tw::TouchSet& touches, tw::TouchEvent* event) {
 }
 
 void XTLayer::touchesCancelled(const tw::TouchSet& touches, tw::TouchEvent* event) {
+    if (dropsCancelledTouches) return;
     endTouches(touches, event, false);
 }
 

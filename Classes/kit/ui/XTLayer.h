@@ -36,6 +36,10 @@ public:
     // The id of the finger that holds a drag, or -1.
     int holdingFinger() const { return holder_; }
 
+    // Only the monkey's planted fault sets this: every layer then drops cancelled
+    // touches unheard, so the monkey can show it finds a screen left holding a drag.
+    static bool dropsCancelledTouches;
+
     // What screens override. All empty here.
     virtual void xtTouchesBegan(const tw::TouchSet& touches, tw::TouchEvent* event) {}
     virtual void xtTouchesMoved(const tw::TouchSet& touches, tw::TouchEvent* event) {}
