@@ -40,8 +40,8 @@ const ScreensRow kRows[] = {
     {"phase4_gift", "tests/scenes/scripts/phase4_gift.txt"},
     {"paint_studio", "tests/design/scripts/paint_studio.txt"},
     // Frames of other shapes: the margins, and the window's edge that clips the rest.
-    {"every_screen_20x9", "tests/scenes/scripts/aspect_tour.txt", {1080, 2400}},
-    {"every_screen_3x4", "tests/scenes/scripts/aspect_tour.txt", {1536, 2048}},
+    {"every_screen_20x9", "tests/scenes/scripts/every_screen_tour.txt", {1080, 2400}},
+    {"every_screen_3x4", "tests/scenes/scripts/every_screen_tour.txt", {1536, 2048}},
 };
 
 // The script with its output folder (@OUT@, PHASE1_DIR and the like) set to `dir`; a

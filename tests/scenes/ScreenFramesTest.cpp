@@ -1,5 +1,5 @@
 // Every screen on the frames of the phones and tablets children hold: the game itself
-// plays one tour of its screens (tests/scenes/scripts/aspect_tour.txt) on each frame of
+// plays one tour of its screens (tests/scenes/scripts/every_screen_tour.txt) on each frame of
 // the table, and each stop is held against the same stop on the 2:3 frame. Nothing of a
 // layout moves (every node keeps its window-point box), all of the window is on the
 // frame, and where the frame shows margins beside the window they carry on the
@@ -29,13 +29,13 @@ const char* const kStops[] = {"title",  "selection", "phase_select", "phase1",
 const char* const kScenes[] = {"HelloWorld",  "SelectionView", "Phase_Select", "Phase1_View",
                                "Phase2_View", "Phase3_View",   "Phase4_View",  "Design"};
 
-class AspectFrames : public DriverTest, public ::testing::WithParamInterface<Frame> {
+class ScreenFrames : public DriverTest, public ::testing::WithParamInterface<Frame> {
 protected:
     DriverRun tour(Size frame) {
         options_.assetsDir = TW_ASSET_DIR;
         options_.language = "en";
         options_.frame = frame;
-        return playGame(sourceScript("tests/scenes/scripts/aspect_tour.txt", "TOUR_DIR"));
+        return playGame(sourceScript("tests/scenes/scripts/every_screen_tour.txt", "TOUR_DIR"));
     }
 };
 
@@ -107,7 +107,7 @@ MarginLook marginLook(const DecodedImage& img, const ViewFit& fit) {
     return look;
 }
 
-TEST_P(AspectFrames, EveryScreenIsWholeWithItsBackdropCarriedIntoTheMargins) {
+TEST_P(ScreenFrames, EveryScreenIsWholeWithItsBackdropCarriedIntoTheMargins) {
     const Frame& f = GetParam();
     // The 2:3 tour's boxes, played once a process for the frames of the table.
     static std::vector<std::map<std::string, std::vector<double>>> reference;
@@ -173,7 +173,7 @@ TEST_P(AspectFrames, EveryScreenIsWholeWithItsBackdropCarriedIntoTheMargins) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, AspectFrames, ::testing::ValuesIn(kFrames),
+INSTANTIATE_TEST_SUITE_P(Frames, ScreenFrames, ::testing::ValuesIn(kFrames),
                          [](const ::testing::TestParamInfo<Frame>& info) {
                              return std::string(info.param.name);
                          });
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, AspectFrames, ::testing::ValuesIn(kFrames),
 TEST_F(DriverTest, TheCanvasKeepsThePaintingWhenTheFrameChangesShape) {
     options_.assetsDir = TW_ASSET_DIR;
     options_.language = "en";
-    const std::string script = sourceScript("tests/scenes/scripts/aspect_tour.txt", "TOUR_DIR") +
+    const std::string script = sourceScript("tests/scenes/scripts/every_screen_tour.txt", "TOUR_DIR") +
                                "tap 210 160\nwait 0.3\ndrag 150 600 450 600 0.5 10\nwait 0.5\n"
                                "shot " +
                                (dir_ / "painted.png").string() +
