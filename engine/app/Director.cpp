@@ -1,9 +1,7 @@
 #include "engine/app/Director.h"
 
-#include "engine/render/FrameFingerprint.h"
-#include "engine/render/RenderTarget.h"
-
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/actions/ActionManager.h"
@@ -14,7 +12,7 @@
 #include "engine/input/KeypadDispatcher.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/platform/TaskQueue.h"
-#include "engine/render/FrameFingerprint.h"
+#include "engine/render/FramePlanner.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
@@ -86,6 +84,8 @@ void Director::updateFit() {
 }
 
 void Director::handOverFit() {
+    // A frame of another size or mapping has nothing in common with the one shown.
+    haveShown_ = false;
     Stage& stage = Stage::instance();
     stage.setViewFit(fit_);
     stage.touchDispatcher().setViewFit(fit_);
@@ -114,7 +114,7 @@ void Director::setRenderer(std::unique_ptr<Renderer> r) {
     stage.setRenderer(std::move(r));
     stage.renderer().setViewport(fit_);
     // A new backend holds no frame yet.
-    haveFingerprint_ = false;
+    haveShown_ = false;
 }
 
 void Director::mainLoop(double dt) {
@@ -134,34 +134,88 @@ void Director::mainLoop(double dt) {
 
 void Director::setSkipsUnchangedFrames(bool skips) {
     skipsUnchanged_ = skips;
-    haveFingerprint_ = false;
-    if (skips && !fingerprint_) fingerprint_ = std::make_unique<FrameFingerprint>();
+    haveShown_ = false;
 }
+
+void Director::setDamageOnly(bool on) {
+    damageOnly_ = on;
+    haveShown_ = false;
+}
+
+void Director::walkFrame(Renderer& r) {
+    r.beginFrame();
+    r.setWindowClip(true);
+    if (running_) running_->visit(r, AffineTransform::identity());
+    r.setWindowClip(false);
+    r.endFrame();
+}
+
+namespace {
+// Each rectangle costs every draw it meets one more composite: a few cover any frame.
+constexpr size_t kMaxDamageRects = 8;
+
+bool sameDraws(const std::vector<PlannedDraw>& a, const std::vector<PlannedDraw>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].hash != b[i].hash) return false;
+    return true;
+}
+}  // namespace
 
 void Director::drawScene() {
     Stage& stage = Stage::instance();
     // The null backend would draw nothing: the scene is not even walked.
     if (!stage.hasRenderer()) return;
     Renderer& r = stage.renderer();
-    if (skipsUnchanged_) {
-        fingerprint_->start(frameSize(), contentScale(), viewOffset());
-        fingerprint_->setWindowClip(true);
-        if (running_) running_->visit(*fingerprint_, AffineTransform::identity());
-        fingerprint_->setWindowClip(false);
-        const uint64_t now = fingerprint_->value();
-        const bool same = haveFingerprint_ && now == lastFingerprint_ &&
-                          RenderTarget::offscreenWrites() == writesAfterDraw_;
-        lastFingerprint_ = now;
-        haveFingerprint_ = true;
-        if (same) return;
+    const bool clips = r.setScreenClip(nullptr);
+    const bool cull = cullsCovered_ && clips;
+    const Size frame = frameSize();
+    const PixelBox whole{0, 0, std::max(1, static_cast<int>(std::lround(frame.width))),
+                         std::max(1, static_cast<int>(std::lround(frame.height)))};
+    if (!skipsUnchanged_ && !cull && !(damageOnly_ && clips)) {
+        walkFrame(r);
+        ++composited_;
+        damage_.assign(1, whole);
+        lastWhole_ = true;
+        culled_ = 0;
+        haveShown_ = false;
+        return;
     }
-    r.beginFrame();
-    r.setWindowClip(true);
-    if (running_) running_->visit(r, AffineTransform::identity());
-    r.setWindowClip(false);
-    r.endFrame();
+    if (!planner_) planner_ = std::make_unique<FramePlanner>();
+    // First what the frame would draw, drawing nothing.
+    planner_->record(fit_, &planned_, cull ? &r : nullptr);
+    walkFrame(*planner_);
+    if (skipsUnchanged_ && haveShown_ && sameDraws(planned_, shown_)) return;
+    const bool partial = damageOnly_ && clips && haveShown_;
+    if (partial) {
+        frameplan::damageBetween(shown_, planned_, damage_, scratch_);
+        frameplan::mergeBoxes(damage_, kMaxDamageRects);
+        if (damage_.empty()) {
+            // Other draws, the same pixels (a picture moved where nothing shows it).
+            shown_.swap(planned_);
+            return;
+        }
+    } else {
+        damage_.assign(1, whole);
+    }
+    if (cull) frameplan::findCovered(planned_, covered_, scratch_);
+    // Then the frame itself, as planned.
+    planner_->follow(fit_, &drawn_, r, &planned_, cull ? &covered_ : nullptr, partial ? &damage_ : nullptr);
+    walkFrame(*planner_);
+    bool wholeFrame = !partial;
+    culled_ = planner_->skipped();
+    if (planner_->diverged()) {
+        // The scene drew otherwise the second time: drawn again in full, as it is now.
+        planner_->follow(fit_, &drawn_, r, nullptr, nullptr, nullptr);
+        walkFrame(*planner_);
+        wholeFrame = true;
+        damage_.assign(1, whole);
+        culled_ = 0;
+    }
+    shown_.swap(drawn_);
+    haveShown_ = true;
+    lastWhole_ = wholeFrame;
     ++composited_;
-    writesAfterDraw_ = RenderTarget::offscreenWrites();
 }
 
 void Director::runWithScene(Scene* scene) {

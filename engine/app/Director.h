@@ -3,9 +3,11 @@
 // running scene and its replacement, and the fixed order of every frame.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/base/Geometry.h"
 #include "engine/base/ViewFit.h"
+#include "engine/render/FramePlan.h"
 
 namespace tw {
 
@@ -15,7 +17,7 @@ class ActionManager;
 class TouchDispatcher;
 class KeypadDispatcher;
 class Renderer;
-class FrameFingerprint;
+class FramePlanner;
 
 // The whole window on the frame at the largest uniform scale, centred; margins beside it.
 enum class ResolutionPolicy { ShowAll };
@@ -102,6 +104,24 @@ public:
     // How many times drawScene() has composited a frame: a host presents only when
     // this moved.
     uint64_t compositedFrames() const { return composited_; }
+    // A frame is composited only inside the rectangles where it differs from the last
+    // one composited (a blinking face, a tile scrolling by), and lastDamage() says which
+    // those were, for the host to show only them. Off by default (every frame whole);
+    // only a backend that can clip the frame does it. The first frame, one after the
+    // frame's size or the renderer changed, and one after invalidateFrame() are whole.
+    void setDamageOnly(bool on);
+    bool damageOnly() const { return damageOnly_; }
+    // The frame pixels the last composited frame drew: all of the frame when whole.
+    const std::vector<PixelBox>& lastDamage() const { return damage_; }
+    bool lastFrameWhole() const { return lastWhole_; }
+    // The next frame is composited whole (the host lost what it showed: a window laid
+    // bare again, a new surface).
+    void invalidateFrame() { haveShown_ = false; }
+    // Pictures wholly under a later opaque one on the frame are not composited (the
+    // pixels are the same). On by default, where the backend can tell what is opaque.
+    void setCullsCovered(bool on) { cullsCovered_ = on; }
+    // How many draws the last composited frame left out as covered.
+    size_t culledDraws() const { return culled_; }
 
     ~Director();
 
@@ -115,6 +135,8 @@ private:
     // points to pixels: the stage, the touch dispatcher, the renderer, the texture cache.
     void updateFit();
     void handOverFit();
+    // Walks the running scene as one frame through `r`.
+    void walkFrame(Renderer& r);
 
     ViewFit fit_;
     bool hasView_ = false;
@@ -124,11 +146,18 @@ private:
     bool animating_ = true;
     bool drawsEveryFrame_ = true;
     bool skipsUnchanged_ = false;
+    bool damageOnly_ = false;
+    bool cullsCovered_ = true;
     uint64_t composited_ = 0;
-    bool haveFingerprint_ = false;
-    uint64_t lastFingerprint_ = 0;
-    uint64_t writesAfterDraw_ = 0;
-    std::unique_ptr<FrameFingerprint> fingerprint_;
+    // The draws of the frame on show, of the frame to come, and as the last walk drew them.
+    bool haveShown_ = false;
+    std::vector<PlannedDraw> shown_, planned_, drawn_;
+    std::vector<uint8_t> covered_;
+    std::vector<PixelBox> damage_;
+    bool lastWhole_ = true;
+    size_t culled_ = 0;
+    frameplan::Scratch scratch_;
+    std::unique_ptr<FramePlanner> planner_;
     unsigned frames_ = 0;
     double totalTime_ = 0;
     Scene* running_ = nullptr;

@@ -726,9 +726,13 @@ bool ColumnMix::build(const Sampler& s, const pixman_transform_t& pt, int x0, in
 }
 
 void ColumnMix::blend(const pixman_transform_t& pt, uint32_t tint, Op op, uint32_t* dst, int dstStride, int y0,
-                      int y1) const {
+                      int y1, int x0, int x1) const {
 #if defined(TW_X86)
     if (n_ == 0 || !available(Kernel::Avx2)) return;
+    // The built columns [from, to) that are drawn.
+    const int from = std::clamp(x0 == INT_MIN ? 0 : x0 - x0_, 0, n_), to = std::clamp(x1 == INT_MAX ? n_ : x1 - x0_, 0, n_);
+    if (from >= to) return;
+    const int n = to - from;
     const int64_t d = pt.matrix[1][1], ty = pt.matrix[1][2];
     const bool tinted = tint != 0xffffffffu;
     for (int y = y0; y < y1; ++y) {
@@ -739,29 +743,29 @@ void ColumnMix::blend(const pixman_transform_t& pt, uint32_t tint, Op op, uint32
         const bool hasTop = iy >= 0 && iy < rows_, hasBottom = iy + 1 >= 0 && iy + 1 < rows_;
         if (!hasTop && !hasBottom) continue;
         const uint32_t wt = hasTop ? 128 - wy : 0, wb = hasBottom ? wy : 0;
-        const uint64_t* top = mixed_.data() + static_cast<size_t>(hasTop ? iy : iy + 1) * n_;
-        const uint64_t* bottom = mixed_.data() + static_cast<size_t>(hasBottom ? iy + 1 : iy) * n_;
+        const uint64_t* top = mixed_.data() + static_cast<size_t>(hasTop ? iy : iy + 1) * n_ + from;
+        const uint64_t* bottom = mixed_.data() + static_cast<size_t>(hasBottom ? iy + 1 : iy) * n_ + from;
         // Opaque texels mixed in full weights inside the picture come out opaque.
         const bool covers = opaque_ && !tinted && wt + wb == 128;
-        const int coverFrom = covers ? inFrom_ : n_, coverTo = covers ? inTo_ : 0;
-        uint32_t* row = dst + static_cast<size_t>(y) * dstStride + x0_;
+        const int coverFrom = covers ? inFrom_ - from : n, coverTo = covers ? inTo_ - from : 0;
+        uint32_t* row = dst + static_cast<size_t>(y) * dstStride + x0_ + from;
         switch (op) {
             case Op::Add:
-                tinted ? mixedRowAvx2<Op::Add, true>(top, bottom, wt, wb, tint, coverFrom, coverTo, row, n_)
-                       : mixedRowAvx2<Op::Add, false>(top, bottom, wt, wb, tint, coverFrom, coverTo, row, n_);
+                tinted ? mixedRowAvx2<Op::Add, true>(top, bottom, wt, wb, tint, coverFrom, coverTo, row, n)
+                       : mixedRowAvx2<Op::Add, false>(top, bottom, wt, wb, tint, coverFrom, coverTo, row, n);
                 break;
             case Op::Over:
-                tinted ? mixedRowAvx2<Op::Over, true>(top, bottom, wt, wb, tint, coverFrom, coverTo, row, n_)
-                       : mixedRowAvx2<Op::Over, false>(top, bottom, wt, wb, tint, coverFrom, coverTo, row, n_);
+                tinted ? mixedRowAvx2<Op::Over, true>(top, bottom, wt, wb, tint, coverFrom, coverTo, row, n)
+                       : mixedRowAvx2<Op::Over, false>(top, bottom, wt, wb, tint, coverFrom, coverTo, row, n);
                 break;
             case Op::OutReverse:
-                tinted ? mixedRowAvx2<Op::OutReverse, true>(top, bottom, wt, wb, tint, coverFrom, coverTo, row, n_)
-                       : mixedRowAvx2<Op::OutReverse, false>(top, bottom, wt, wb, tint, coverFrom, coverTo, row, n_);
+                tinted ? mixedRowAvx2<Op::OutReverse, true>(top, bottom, wt, wb, tint, coverFrom, coverTo, row, n)
+                       : mixedRowAvx2<Op::OutReverse, false>(top, bottom, wt, wb, tint, coverFrom, coverTo, row, n);
                 break;
         }
     }
 #else
-    (void)pt, (void)tint, (void)op, (void)dst, (void)dstStride, (void)y0, (void)y1;
+    (void)pt, (void)tint, (void)op, (void)dst, (void)dstStride, (void)y0, (void)y1, (void)x0, (void)x1;
 #endif
 }
 

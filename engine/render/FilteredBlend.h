@@ -11,6 +11,7 @@
 #include <pixman.h>
 
 #include <cstddef>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -64,10 +65,10 @@ public:
     // Mixes every row of `s` for target columns [x0, x1) as `toTexture` maps them; false
     // (nothing kept) for a mapping that turns, or a picture too large to mix.
     bool build(const Sampler& s, const pixman_transform_t& toTexture, int x0, int x1);
-    // Target rows [y0, y1) over the columns built, the rows chosen and weighed by the y
-    // part of `toTexture` (which must map x as the built one did).
+    // Target rows [y0, y1) over the columns built that lie in [x0, x1), the rows chosen
+    // and weighed by the y part of `toTexture` (which must map x as the built one did).
     void blend(const pixman_transform_t& toTexture, uint32_t tint, Op op, uint32_t* dst, int dstStride, int y0,
-               int y1) const;
+               int y1, int x0 = INT_MIN, int x1 = INT_MAX) const;
     size_t bytes() const { return mixed_.size() * sizeof(uint64_t); }
     void clear();
 

@@ -5,6 +5,15 @@
 // it is still floating point and only then made whole.
 #include <cmath>
 
+namespace tw {
+
+// A rectangle of whole pixels: [x0, x1) x [y0, y1), rows top-down.
+struct PixelBox {
+    int x0, y0, x1, y1;
+};
+
+}  // namespace tw
+
 namespace tw::pixels {
 
 // floor(v) clipped to [lo, hi]; NaN gives lo.

@@ -105,9 +105,26 @@ void PixmanRenderer::syncScreen() {
     if (hasFit_) screen_.follow(fit_);
 }
 
-PixelBox PixmanRenderer::drawable(const RenderTarget& t) const {
+PixelBox PixmanRenderer::unclipped(const RenderTarget& t) const {
     if (!windowClip() || !hasFit_) return {0, 0, t.width(), t.height()};
     return t.windowBox(fit_.window);
+}
+
+PixelBox PixmanRenderer::drawable(const RenderTarget& t) const {
+    PixelBox box = unclipped(t);
+    if (hasScreenClip_ && &t == &screen_) {
+        const PixelBox& c = screenClip_;
+        box = {std::max(box.x0, c.x0), std::max(box.y0, c.y0), std::min(box.x1, c.x1), std::min(box.y1, c.y1)};
+        // Empty stays empty (x1 <= x0), which every user reads as nothing to draw.
+        box.x1 = std::max(box.x1, box.x0), box.y1 = std::max(box.y1, box.y0);
+    }
+    return box;
+}
+
+bool PixmanRenderer::setScreenClip(const PixelBox* box) {
+    hasScreenClip_ = box != nullptr;
+    if (box) screenClip_ = *box;
+    return true;
 }
 
 void PixmanRenderer::beginFrame() {
@@ -115,7 +132,7 @@ void PixmanRenderer::beginFrame() {
     targets_.resize(1);
     syncScreen();
     resampled_.nextFrame();
-    clear({0, 0, 0, 1});
+    clear(kFrameBackground);
 }
 
 void PixmanRenderer::endFrame() {
@@ -127,7 +144,6 @@ void PixmanRenderer::endFrame() {
 
 void PixmanRenderer::pushTarget(RenderTarget* target) {
     if (!target) return;
-    RenderTarget::noteOffscreenWrite();
     targets_.push_back(target);
 }
 
@@ -147,6 +163,11 @@ void PixmanRenderer::clear(Color4F c) {
                          static_cast<uint16_t>(mul255(byte(c.b), a) * 257), static_cast<uint16_t>(a * 257)};
     RenderTarget& t = currentTarget();
     pixman_box32_t box{0, 0, t.width(), t.height()};
+    if (hasScreenClip_ && &t == &screen_) {
+        box = {std::max(0, screenClip_.x0), std::max(0, screenClip_.y0), std::min(box.x2, screenClip_.x1),
+               std::min(box.y2, screenClip_.y1)};
+        if (box.x1 >= box.x2 || box.y1 >= box.y2) return;
+    }
     pixman_image_fill_boxes(PIXMAN_OP_SRC, t.image(), &color, 1, &box);
 }
 
@@ -192,6 +213,7 @@ struct PixmanRenderer::QuadPlan {
     Xf toPix, inv;
     double minX, minY, maxX, maxY;
     int x0, y0, x1, y1;  // bounds in target pixels, clipped to the target
+    int kx0, ky0, kx1, ky1;  // the same before the screen clip
     BlendFunc blend;
     pixman_op_t op;
     bool known;  // blended by `op`, all channels written
@@ -219,12 +241,16 @@ bool PixmanRenderer::planQuad(const Quad& q, QuadPlan& p) const {
         minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
     }
     p.minX = minX, p.minY = minY, p.maxX = maxX, p.maxY = maxY;
-    const PixelBox box = drawable(t);
+    const PixelBox box = drawable(t), whole = unclipped(t);
     p.x0 = pixels::floorWithin(minX + 1e-3, box.x0, box.x1);
     p.y0 = pixels::floorWithin(minY + 1e-3, box.y0, box.y1);
     p.x1 = pixels::ceilWithin(maxX - 1e-3, box.x0, box.x1);
     p.y1 = pixels::ceilWithin(maxY - 1e-3, box.y0, box.y1);
     if (p.x0 >= p.x1 || p.y0 >= p.y1) return false;
+    p.kx0 = pixels::floorWithin(minX + 1e-3, whole.x0, whole.x1);
+    p.ky0 = pixels::floorWithin(minY + 1e-3, whole.y0, whole.y1);
+    p.kx1 = pixels::ceilWithin(maxX - 1e-3, whole.x0, whole.x1);
+    p.ky1 = pixels::ceilWithin(maxY - 1e-3, whole.y0, whole.y1);
 
     BlendFunc blend = q.blend;
     // Every texture here is premultiplied: the straight-alpha pair would multiply by
@@ -301,6 +327,60 @@ bool PixmanRenderer::planQuad(const Quad& q, QuadPlan& p) const {
     return true;
 }
 
+bool PixmanRenderer::coverBox(const Quad& q, PixelBox& out) const {
+    // Only what "over" at full opacity, every channel written, lays down opaque: the
+    // pixels under it then no longer count.
+    if (targets_.size() != 1 || q.opacity != 255) return false;
+    QuadPlan p;
+    if (!planQuad(q, p) || !p.known || p.op != PIXMAN_OP_OVER) return false;
+    const bool upright = std::fabs(p.toPix.b) < 1e-9 && std::fabs(p.toPix.c) < 1e-9;
+    if (!q.texture) {
+        if (!upright) return false;
+        // The pixels whose centres the rectangle covers, as drawQuad fills them.
+        const PixelBox box = drawable(screen_);
+        out = {pixels::ceilWithin(p.minX - 0.5, box.x0, box.x1), pixels::ceilWithin(p.minY - 0.5, box.y0, box.y1),
+               pixels::ceilWithin(p.maxX - 0.5, box.x0, box.x1), pixels::ceilWithin(p.maxY - 0.5, box.y0, box.y1)};
+        return out.x0 < out.x1 && out.y0 < out.y1;
+    }
+    const Texture& tex = *q.texture;
+    if (!tex.isOpaque() || tex.isWrapping()) return false;
+    // A view reaching past the stored pixels reads transparent there.
+    const int vw = p.vx1 - p.vx0, vh = p.vy1 - p.vy0;
+    if (p.vx0 < 0 || p.vy0 < 0 || p.vx1 > tex.storedWidth() || p.vy1 > tex.storedHeight() || vw <= 0 || vh <= 0)
+        return false;
+    const Xf& m = p.m;
+    if (p.copy) {
+        const int dx = clipInt(std::round(m.tx)), dy = clipInt(std::round(m.ty));
+        out = {std::max(p.x0, -dx), std::max(p.y0, -dy), std::min(p.x1, vw - dx), std::min(p.y1, vh - dy)};
+        return out.x0 < out.x1 && out.y0 < out.y1;
+    }
+    // Filtered (or turned pixel on pixel): the pixels both of whose samples along each
+    // axis fall inside the view, less one for what fixed point rounds.
+    auto inside = [](double k, double t, int extent, int& lo, int& hi) {
+        // u = k (x + 0.5) + t must stay within [0.5, extent - 0.5].
+        if (!(std::fabs(k) > 1e-9)) return false;
+        double a = (0.5 - t) / k - 0.5, b = (extent - 0.5 - t) / k - 0.5;
+        if (a > b) std::swap(a, b);
+        if (!(b - a < 1e7)) return false;
+        lo = clipInt(std::ceil(a)) + 1;
+        hi = clipInt(std::floor(b));  // inclusive, less one
+        return lo < hi;
+    };
+    int x0, x1, y0, y1;
+    const bool straight = std::fabs(m.b) < 1e-9 && std::fabs(m.c) < 1e-9;
+    const bool turned = std::fabs(m.a) < 1e-9 && std::fabs(m.d) < 1e-9;
+    if (straight) {
+        if (!inside(m.a, m.tx, vw, x0, x1) || !inside(m.d, m.ty, vh, y0, y1)) return false;
+    } else if (turned) {
+        // Target x walks the view's rows, target y its columns.
+        if (!inside(m.b, m.ty, vh, x0, x1) || !inside(m.c, m.tx, vw, y0, y1)) return false;
+    } else {
+        return false;
+    }
+    out = {std::max(p.x0, x0), std::max(p.y0, y0), std::min(p.x1, x1), std::min(p.y1, y1)};
+    return out.x0 < out.x1 && out.y0 < out.y1;
+}
+
 void PixmanRenderer::drawQuad(const Quad& q) {
     if (q.texture && q.texture->isWrapping()) q.texture->settle();
     QuadPlan p;
@@ -373,10 +453,11 @@ void PixmanRenderer::drawQuad(const Quad& q) {
             const Xf& m = p.snapped;
             const double mm[6] = {m.a, m.b, m.c, m.d, m.tx, m.ty};
             std::copy(mm, mm + 6, key.m);
-            key.x0 = x0, key.y0 = y0, key.x1 = x1, key.y1 = y1;
+            // Made for the whole draw, whatever part of it is composited now.
+            key.x0 = p.kx0, key.y0 = p.ky0, key.x1 = p.kx1, key.y1 = p.ky1;
             if (pixman_image_t* kept = resampled_.find(key, src)) {
                 src = kept;
-                srcX = 0, srcY = 0;
+                srcX = x0 - p.kx0, srcY = y0 - p.ky0;
                 fromCache = true;
             }
         }
@@ -392,7 +473,7 @@ void PixmanRenderer::drawQuad(const Quad& q) {
             // on whole texels need no mixing across: their texels are read as they are.)
             if (keepable && filtered::best() == filtered::Kernel::Avx2 && !filtered::landsOnWholeColumns(pt))
                 if (const filtered::ColumnMix* mix = resampled_.findColumns(key, sampler, pt)) {
-                    mix->blend(pt, tint, fop, pixels, stride, y0, y1);
+                    mix->blend(pt, tint, fop, pixels, stride, y0, y1, x0, x1);
                     return;
                 }
             // Stretched only in y: two texel rows mixed per target row, the same bits for

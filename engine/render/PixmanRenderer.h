@@ -32,6 +32,8 @@ public:
     void setColorMask(bool r, bool g, bool b, bool a) override;
     bool saveFrame(const std::string& pngPath) override;
     void drawTriangles(const TriangleMesh& mesh) override;
+    bool setScreenClip(const PixelBox* box) override;
+    bool coverBox(const Quad& q, PixelBox& out) const override;
 
     // The frame the desktop window presents: premultiplied ARGB32, rows top-down.
     pixman_image_t* frameImage() const { return screen_.image(); }
@@ -40,7 +42,7 @@ public:
     ResampleCache& resampleCache() { return resampled_; }
     RenderTarget& currentTarget() const { return *targets_.back(); }
     // The pixels of `t` draws may touch now: all of it, or the window's part of it while
-    // the window clip is on.
+    // the window clip is on; on the frame, within the screen clip as well.
     PixelBox drawable(const RenderTarget& t) const;
 
 private:
@@ -62,8 +64,14 @@ private:
     pixman_image_t* tintMask(const Quad& q, bool& componentAlpha);
     void ensureTriangleMask(int w, int h);
 
+    // drawable() before the screen clip: what a draw's kept resampling is made for, so
+    // that the same draw clipped anew each frame still finds it.
+    PixelBox unclipped(const RenderTarget& t) const;
+
     RenderTarget screen_;
     std::vector<RenderTarget*> targets_;
+    bool hasScreenClip_ = false;
+    PixelBox screenClip_{0, 0, 0, 0};
     pixman_image_t* scratch_ = nullptr;
     int scratchW_ = 0, scratchH_ = 0;
     // 1x1 repeating images whose one pixel is rewritten per draw: no allocation per quad.

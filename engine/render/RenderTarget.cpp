@@ -40,12 +40,11 @@ void RenderTarget::follow(const ViewFit& fit) {
     setMapping(fit.scale, fit.offset);
 }
 
-PixelBox RenderTarget::windowBox(Size window) const {
-    const AffineTransform m = pointsToPixels();
+PixelBox RenderTarget::windowBoxOf(const AffineTransform& m, Size window, int w, int h) {
     const double xa = m.tx, xb = double(m.a) * window.width + m.tx;
     const double ya = m.ty, yb = double(m.d) * window.height + m.ty;
-    return {pixels::floorWithin(std::min(xa, xb) + 0.5, 0, width_), pixels::floorWithin(std::min(ya, yb) + 0.5, 0, height_),
-            pixels::floorWithin(std::max(xa, xb) + 0.5, 0, width_), pixels::floorWithin(std::max(ya, yb) + 0.5, 0, height_)};
+    return {pixels::floorWithin(std::min(xa, xb) + 0.5, 0, w), pixels::floorWithin(std::min(ya, yb) + 0.5, 0, h),
+            pixels::floorWithin(std::max(xa, xb) + 0.5, 0, w), pixels::floorWithin(std::max(ya, yb) + 0.5, 0, h)};
 }
 
 }  // namespace tw

@@ -7,13 +7,9 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/base/ViewFit.h"
+#include "engine/render/PixelBounds.h"
 
 namespace tw {
-
-// A rectangle of whole pixels: [x0, x1) x [y0, y1), rows top-down.
-struct PixelBox {
-    int x0, y0, x1, y1;
-};
 
 class RenderTarget {
 public:
@@ -37,12 +33,14 @@ public:
     float scale() const { return scale_; }
     Vec2 offset() const { return offset_; }
     // Window points (y up) to this image's pixels (y down).
-    AffineTransform pointsToPixels() const {
-        return {scale_, 0, 0, -scale_, offset_.x, static_cast<float>(height_) - offset_.y};
+    AffineTransform pointsToPixels() const { return mappingOf(scale_, offset_, height_); }
+    static AffineTransform mappingOf(float scale, Vec2 offset, int heightPixels) {
+        return {scale, 0, 0, -scale, offset.x, static_cast<float>(heightPixels) - offset.y};
     }
     // The pixels a window of `window` points covers here, each edge rounded to the pixel
     // edge nearest it, within the image.
-    PixelBox windowBox(Size window) const;
+    PixelBox windowBox(Size window) const { return windowBoxOf(pointsToPixels(), window, width_, height_); }
+    static PixelBox windowBoxOf(const AffineTransform& pointsToPixels, Size window, int widthPixels, int heightPixels);
     // Replaces the pixels with a cleared image of a new size.
     void resize(int widthPixels, int heightPixels);
     // The frame as a view fit has it: sized to its pixels (kept when they are the same),
@@ -58,19 +56,12 @@ public:
     using GoneHook = void (*)(const RenderTarget*);
     static void setGoneHook(GoneHook hook);
 
-    // Counts the moments the pixels of some image other than the frame may have
-    // changed (a drawing into it began, it was cleared): a frame that asks for the same
-    // drawing as the last one still looks different when this moved meanwhile.
-    static uint64_t offscreenWrites() { return offscreenWrites_; }
-    static void noteOffscreenWrite() { ++offscreenWrites_; }
-
 private:
     pixman_image_t* image_ = nullptr;
     int width_ = 0, height_ = 0;
     float scale_ = 1;
     Vec2 offset_;
     uint64_t version_ = 0;
-    static inline uint64_t offscreenWrites_ = 0;
 };
 
 }  // namespace tw

@@ -12,6 +12,10 @@ namespace tw {
 
 class Texture;
 class RenderTarget;
+struct PixelBox;
+
+// What a frame is cleared to before anything is drawn.
+inline constexpr Color4F kFrameBackground{0, 0, 0, 1};
 
 // OpenGL blend factor values, as the game sets them.
 namespace gl {
@@ -95,6 +99,13 @@ public:
     virtual bool saveFrame(const std::string& pngPath) { return false; }
     // Draws a textured triangle mesh; a backend without meshes draws nothing.
     virtual void drawTriangles(const TriangleMesh& mesh) {}
+    // Confines what is drawn onto the frame (clears and the start of a frame included) to
+    // `box` of its pixels as well; null lifts it. False from a backend that cannot, which
+    // is then only ever asked for whole frames.
+    virtual bool setScreenClip(const PixelBox* box) { return false; }
+    // The frame pixels `q` drawn onto the frame now would leave wholly its own, opaque
+    // colour, whatever was under them; false when the backend knows of none.
+    virtual bool coverBox(const Quad& q, PixelBox& out) const { return false; }
 
     // While on, draws land only inside the viewport's window (its points as the current
     // target maps them), never in the margins a frame of another shape shows beside it:

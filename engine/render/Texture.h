@@ -57,6 +57,10 @@ public:
     uint64_t serial() const { return serial_; }
     // The pixels are someone else's and may change between draws (render textures).
     bool isWrapping() const { return wrapping_; }
+    // Moves whenever wrapped pixels are (or are to be) drawn into or cleared by their
+    // owner: a frame showing this texture looks different once it moved.
+    uint64_t writes() const { return writes_; }
+    void noteWrite() { ++writes_; }
     // Wrapped pixels whose owner keeps its drawing for later (a render texture nobody has
     // looked at yet) are made by `settle` before anything reads them.
     void setSettle(std::function<void()> settle) { settle_ = std::move(settle); }
@@ -86,6 +90,7 @@ private:
     bool wrapping_ = false;
     std::function<void()> settle_;
     uint64_t serial_ = 0;
+    uint64_t writes_ = 0;
     std::string name_;
 
     struct View {

@@ -119,6 +119,8 @@ void RenderTexture::begin() {
     }
     followView();
     drawing_ = true;
+    // Whatever comes of it, a frame showing this texture is to be drawn again.
+    texture_->noteWrite();
     if (g_keepForLater && Stage::instance().hasRenderer()) {
         keeping_ = true;
         kept_.push_back({DrawingRecorder::Op::Kind::Mask, {}, {}, {mask_[0], mask_[1], mask_[2], mask_[3]}, {}});
@@ -155,7 +157,7 @@ void RenderTexture::drawFor(Node* node, const AffineTransform& parentWorld) {
         recorder().start(&kept_);
         node->visit(recorder(), parentWorld);
         if (recorder().kept() && kept_.size() <= kMaxKept) {
-            RenderTarget::noteOffscreenWrite();
+            texture_->noteWrite();
             return;
         }
         // Not a drawing that can wait: what is kept is made, and the rest of this
@@ -203,7 +205,7 @@ void RenderTexture::end() {
 
 void RenderTexture::clear(float r, float g, float b, float a) {
     followView();
-    RenderTarget::noteOffscreenWrite();
+    texture_->noteWrite();
     if (g_keepForLater && (keeping_ || !drawing_)) {
         // Everything kept so far would be covered: only the clear is kept.
         kept_.clear();
@@ -230,6 +232,7 @@ void RenderTexture::fill(Color4F c) const {
     pixman_box32_t box{0, 0, target_->width(), target_->height()};
     pixman_image_fill_boxes(PIXMAN_OP_SRC, target_->image(), &color, 1, &box);
     target_->markChanged();
+    texture_->noteWrite();
 }
 
 void RenderTexture::settle() const {
