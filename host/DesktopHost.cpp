@@ -16,6 +16,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "engine/app/Application.h"
 #include "engine/app/Director.h"
@@ -312,8 +313,10 @@ private:
     // One wheel notch under the mouse: a two-finger touch whose second finger moves away
     // from (or towards) the first by `factor`, the first staying put.
     void wheelPinch(float factor);
+    // Shows the frame composited last: only its new rectangles where it can.
     void present();
-    void drawBanner();
+    // True when there was a banner to draw.
+    bool drawBanner();
     void hostKey(SDL_Keycode key);
 
     Application& app_;
@@ -323,6 +326,10 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int textureW_ = 0, textureH_ = 0;
+    // SDL's software renderer is presenting; the banner was drawn last time.
+    bool software_ = false;
+    bool bannerShown_ = false;
+    std::vector<SDL_Rect> rects_;
     bool quit_ = false;
     bool exposed_ = true;
     uint64_t presented_ = 0;
@@ -400,7 +407,10 @@ bool DesktopWindow::open(Size frame, std::ostream& err) {
         return false;
     }
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer_, &info) == 0) logInfo("Window: presenting with SDL's %s renderer", info.name);
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        logInfo("Window: presenting with SDL's %s renderer", info.name);
+        software_ = info.name && std::strcmp(info.name, "software") == 0;
+    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     // No logical size: the game draws the margins around its window itself, into a frame
     // as large as the window's drawing area, which is shown pixel for pixel.
@@ -651,11 +661,11 @@ void DesktopWindow::hostKey(SDL_Keycode key) {
 
 // A plain strip where the host's banner would be: the part of the window the squeezed
 // screen no longer covers (its layer is anchored at the top, so the strip is at the bottom).
-void DesktopWindow::drawBanner() {
+bool DesktopWindow::drawBanner() {
     const Node* layer = squeezedLayer();
-    if (!layer) return;
+    if (!layer) return false;
     const float scaleY = std::fabs(layer->scaleY());
-    if (!(scaleY < 1.0f)) return;
+    if (!(scaleY < 1.0f)) return false;
     auto& director = Director::instance();
     const float freedPoints = director.winSize().height * (1.0f - scaleY);
     const float px = director.contentScale();
@@ -665,19 +675,27 @@ void DesktopWindow::drawBanner() {
     strip.w = static_cast<int>(std::ceil(director.winSize().width * px));
     strip.h = static_cast<int>(std::ceil(freedPoints * px));
     strip.y = textureH_ - static_cast<int>(std::floor(offset.y)) - strip.h;
-    if (strip.h <= 0) return;
+    if (strip.h <= 0) return false;
     SDL_SetRenderDrawColor(renderer_, 236, 236, 228, 255);
     SDL_RenderFillRect(renderer_, &strip);
     SDL_SetRenderDrawColor(renderer_, 120, 120, 112, 255);
     SDL_RenderDrawRect(renderer_, &strip);
+    return true;
 }
 
 void DesktopWindow::present() {
     WindowSide mark;
+    auto& director = Director::instance();
+    // Only the frame composited right after the one on show can be shown in part: the
+    // rectangles it redrew are all that differ from it.
+    const bool next = director.compositedFrames() == presented_ + 1 && !exposed_;
+    presented_ = director.compositedFrames();
+    exposed_ = false;
     const RenderTarget* last = lastFrame(frame_);
     if (!last) return;
     pixman_image_t* img = last->image();
     int w = pixman_image_get_width(img), h = pixman_image_get_height(img);
+    bool whole = !next || director.lastFrameWhole();
     if (!texture_ || w != textureW_ || h != textureH_) {
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
@@ -687,15 +705,43 @@ void DesktopWindow::present() {
         }
         textureW_ = w;
         textureH_ = h;
+        whole = true;
     }
     // The frame is opaque (it is cleared to black first), so premultiplied and straight
     // colours are the same and the pixels go up as they are.
-    SDL_UpdateTexture(texture_, nullptr, pixman_image_get_data(img), pixman_image_get_stride(img));
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    drawBanner();
-    SDL_RenderPresent(renderer_);
+    const auto* pixels = static_cast<const uint8_t*>(static_cast<void*>(pixman_image_get_data(img)));
+    const int stride = pixman_image_get_stride(img);
+    rects_.clear();
+    if (!whole)
+        for (const PixelBox& b : director.lastDamage()) {
+            const int x0 = std::clamp(b.x0, 0, w), y0 = std::clamp(b.y0, 0, h);
+            const int x1 = std::clamp(b.x1, 0, w), y1 = std::clamp(b.y1, 0, h);
+            if (x0 < x1 && y0 < y1) rects_.push_back({x0, y0, x1 - x0, y1 - y0});
+        }
+    if (whole) {
+        SDL_UpdateTexture(texture_, nullptr, pixels, stride);
+    } else {
+        for (const SDL_Rect& r : rects_)
+            SDL_UpdateTexture(texture_, &r, pixels + static_cast<size_t>(r.y) * stride + size_t(r.x) * 4, stride);
+    }
+    // SDL's own software renderer draws straight into the window's surface, which keeps
+    // what it was last shown: there only the new rectangles need drawing and sending to
+    // the screen. The banner, drawn over the frame, is drawn anew with all of it.
+    int ow = 0, oh = 0;
+    const bool inPlace = software_ && !whole && !bannerShown_ && SDL_GetRendererOutputSize(renderer_, &ow, &oh) == 0 &&
+                         ow == w && oh == h;
+    if (inPlace) {
+        for (const SDL_Rect& r : rects_) SDL_RenderCopy(renderer_, texture_, &r, &r);
+        SDL_RenderFlush(renderer_);
+        if (!rects_.empty() && SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size())) != 0)
+            SDL_RenderPresent(renderer_);
+    } else {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        bannerShown_ = drawBanner();
+        SDL_RenderPresent(renderer_);
+    }
     if (noticeUntil_ > 0 && static_cast<double>(SDL_GetTicks()) / 1000 > noticeUntil_) {
         noticeUntil_ = 0;
         SDL_SetWindowTitle(window_, "Tumblewick");
@@ -723,11 +769,7 @@ void DesktopWindow::run() {
             due = std::max(due + kRecordedFrame, now - kMaxFrameTime);
             director.mainLoop(kRecordedFrame);
             rec_->frame();
-            if (director.compositedFrames() != presented_ || exposed_) {
-                presented_ = director.compositedFrames();
-                exposed_ = false;
-                present();
-            }
+            if (director.compositedFrames() != presented_ || exposed_) present();
             continue;
         }
         double interval = std::max(0.001, director.animationInterval());
@@ -740,11 +782,7 @@ void DesktopWindow::run() {
         last = now;
         director.mainLoop(std::min(dt, kMaxFrameTime));
         // An unchanged frame is neither composited nor shown again.
-        if (director.compositedFrames() != presented_ || exposed_) {
-            presented_ = director.compositedFrames();
-            exposed_ = false;
-            present();
-        }
+        if (director.compositedFrames() != presented_ || exposed_) present();
     }
 }
 
@@ -812,6 +850,8 @@ int runDesktop(const HostOptions& options, Application& app, std::ostream& err) 
         Renderer& frameRef = *frame;
         Director::instance().setRenderer(std::move(frame));
         Director::instance().setSkipsUnchangedFrames(true);
+        // Only what changed is composited and shown.
+        Director::instance().setDamageOnly(true);
 
         DesktopWindow window(app, frameRef, recorder.get());
         bool opened;
