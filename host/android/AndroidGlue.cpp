@@ -61,6 +61,8 @@ struct GlueState {
     bool haveLastFrame = false;
     // The host's surface, as nativeInit last gave it.
     int surfaceWidth = 0, surfaceHeight = 0;
+    // The director's count of composited frames when the last one was presented.
+    uint64_t presentedFrames = 0;
 #if TW_HAVE_GLES
     std::unique_ptr<tw::FramePresenter> presenter;
 #endif
@@ -99,6 +101,8 @@ void setUpServices() {
 #else
     tw::Director::instance().setRenderer(std::make_unique<tw::PixmanRenderer>());
 #endif
+    // A software frame is composited only where it changed (the GPU one is whole anyway).
+    tw::Director::instance().setDamageOnly(true);
     // The engine's Java helper shows the box as a dialog; it never blocks the frame loop.
     tw::MessageBox::setPresenter([](const std::string& text, const std::string& title) {
         tw::Jni::callStaticVoid(kHelperClass, "showDialog", "(Ljava/lang/String;Ljava/lang/String;)V", title, text);
@@ -210,6 +214,7 @@ JNIEXPORT void JNICALL Java_org_twengine_lib_TwHelper_nativeShutdown(JNIEnv*, jc
     tw::AudioPlayer::setInstance(nullptr);
     tw::MessageBox::setPresenter(nullptr);
     glue().servicesReady = false;
+    glue().presentedFrames = 0;
 }
 
 // --- the engine's renderer -----------------------------------------------------------
@@ -251,9 +256,20 @@ JNIEXPORT void JNICALL Java_org_twengine_lib_TwRenderer_nativeRender(JNIEnv*, jc
     tw::Director::instance().mainLoop(dt);
     ++g.frames;
 #if TW_HAVE_GLES
-    if (g.presenter && tw::gles::currentContext() && tw::Director::instance().renderer())
-        g.presenter->present(*tw::Director::instance().renderer(), static_cast<unsigned>(surface), g.surfaceWidth,
-                             g.surfaceHeight);
+    if (g.presenter && tw::gles::currentContext() && tw::Director::instance().renderer()) {
+        // A software frame goes up only where it changed since the one shown last: not at
+        // all when nothing was composited, its damage when one frame was.
+        const auto& director = tw::Director::instance();
+        static const std::vector<tw::PixelBox> kNothing;
+        const std::vector<tw::PixelBox>* changed = nullptr;
+        if (director.compositedFrames() == g.presentedFrames)
+            changed = &kNothing;
+        else if (director.compositedFrames() == g.presentedFrames + 1 && !director.lastFrameWhole())
+            changed = &director.lastDamage();
+        g.presentedFrames = director.compositedFrames();
+        g.presenter->present(*director.renderer(), static_cast<unsigned>(surface), g.surfaceWidth, g.surfaceHeight,
+                             changed);
+    }
 #endif
 }
 

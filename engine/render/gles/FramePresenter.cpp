@@ -2,6 +2,9 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "engine/base/Log.h"
 #include "engine/render/PixmanRenderer.h"
 #include "engine/render/gles/GlProgram.h"
@@ -66,7 +69,8 @@ bool FramePresenter::ready() {
     return true;
 }
 
-bool FramePresenter::present(Renderer& renderer, unsigned framebuffer, int width, int height) {
+bool FramePresenter::present(Renderer& renderer, unsigned framebuffer, int width, int height,
+                             const std::vector<PixelBox>* changed) {
     if (width <= 0 || height <= 0 || !ready()) return false;
     GLuint frameTexture = 0;
     if (auto* gles = dynamic_cast<GlesRenderer*>(&renderer)) {
@@ -82,16 +86,36 @@ bool FramePresenter::present(Renderer& renderer, unsigned framebuffer, int width
         glBindTexture(GL_TEXTURE_2D, texture_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         const auto* bits = reinterpret_cast<const uint8_t*>(f.pixels());
+        bool whole = !changed;
         if (f.width() != textureW_ || f.height() != textureH_) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, f.width(), f.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
             textureW_ = f.width(), textureH_ = f.height();
+            whole = true;
         }
-        if (f.strideBytes() == f.width() * 4) {
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, f.width(), f.height(), GL_RGBA, GL_UNSIGNED_BYTE, bits);
+        if (whole) {
+            if (f.strideBytes() == f.width() * 4) {
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, f.width(), f.height(), GL_RGBA, GL_UNSIGNED_BYTE, bits);
+            } else {
+                for (int y = 0; y < f.height(); ++y)
+                    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, f.width(), 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                                    bits + static_cast<size_t>(y) * f.strideBytes());
+            }
         } else {
-            for (int y = 0; y < f.height(); ++y)
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, f.width(), 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                                bits + static_cast<size_t>(y) * f.strideBytes());
+            for (const PixelBox& b : *changed) {
+                const int x0 = std::clamp(b.x0, 0, f.width()), x1 = std::clamp(b.x1, 0, f.width());
+                const int y0 = std::clamp(b.y0, 0, f.height()), y1 = std::clamp(b.y1, 0, f.height());
+                if (x0 >= x1 || y0 >= y1) continue;
+                const int w = x1 - x0, h = y1 - y0;
+                const uint8_t* from = bits + static_cast<size_t>(y0) * f.strideBytes() + size_t(x0) * 4;
+                if (w == f.width() && f.strideBytes() == w * 4) {
+                    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, from);
+                    continue;
+                }
+                packed_.resize(size_t(w) * h);
+                for (int y = 0; y < h; ++y)
+                    std::memcpy(&packed_[size_t(y) * w], from + static_cast<size_t>(y) * f.strideBytes(), size_t(w) * 4);
+                glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, packed_.data());
+            }
         }
         frameTexture = texture_;
     }

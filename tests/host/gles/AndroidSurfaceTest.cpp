@@ -147,5 +147,38 @@ TEST_F(SoftwareFrameOnASurface, IsShownTexelForTexel) {
     EXPECT_EQ(presenter.glObjectCount(), 3u);
 }
 
+// A frame composited only where it changed goes up only there, and the surface still shows
+// the whole frame.
+TEST_F(SoftwareFrameOnASurface, UploadsOnlyWhatChanged) {
+    if (const std::string why = whyNoGles(); !why.empty()) GTEST_SKIP() << "no OpenGL ES here: " << why;
+    std::string why;
+    auto surface = EglContext::create(why, 640, 960);
+    ASSERT_TRUE(surface) << why;
+    Director& d = Director::instance();
+    d.setDamageOnly(true);
+    scene()->addChild(ColorLayer::create({30, 140, 220, 255}));
+    Sprite* s = Sprite::createWithTexture(Texture::createFromImage(makeImage(64, 64, [](int x, int y) {
+        return ((x / 8 + y / 8) % 2) ? argb(255, 250, 210, 40) : argb(128, 0, 60, 0);
+    })));
+    s->setPosition(100, 300);
+    scene()->addChild(s);
+    draw();
+    FramePresenter presenter;
+    ASSERT_TRUE(presenter.present(*d.renderer(), 0, 640, 960));
+    s->setPosition(120, 280);
+    draw();
+    ASSERT_FALSE(d.lastFrameWhole());
+    ASSERT_TRUE(presenter.present(*d.renderer(), 0, 640, 960, &d.lastDamage()));
+    const std::string dir = comparisonDir("android-surface");
+    EXPECT_TRUE(samePicture(pictureOf(renderer().frame()), surfacePicture(640, 960), dir, "moved-sprite", 0, false));
+    // Nothing said changed: a pixel scribbled on the frame stays off the surface.
+    const RenderTarget& f = renderer().frame();
+    const uint32_t was = f.pixel(600, 20);
+    f.pixels()[20 * f.strideBytes() / 4 + 600] = 0xffff00ffu;
+    const std::vector<PixelBox> nothing;
+    ASSERT_TRUE(presenter.present(*d.renderer(), 0, 640, 960, &nothing));
+    EXPECT_EQ(surfacePicture(640, 960).pixels[20 * 640 + 600], was);
+}
+
 }  // namespace
 }  // namespace tw::test
