@@ -177,7 +177,7 @@ void Director::drawScene() {
         ++composited_;
         damage_.assign(1, whole);
         lastWhole_ = true;
-        culled_ = 0;
+        culled_ = cut_ = 0;
         haveShown_ = false;
         return;
     }
@@ -198,19 +198,20 @@ void Director::drawScene() {
     } else {
         damage_.assign(1, whole);
     }
-    if (cull) frameplan::findCovered(planned_, covered_, scratch_);
+    if (cull) frameplan::findCovered(planned_, visible_, scratch_);
     // Then the frame itself, as planned.
-    planner_->follow(fit_, &drawn_, r, &planned_, cull ? &covered_ : nullptr, partial ? &damage_ : nullptr);
+    planner_->follow(fit_, &drawn_, r, &planned_, cull ? &visible_ : nullptr, partial ? &damage_ : nullptr);
     walkFrame(*planner_);
     bool wholeFrame = !partial;
     culled_ = planner_->skipped();
+    cut_ = planner_->cut();
     if (planner_->diverged()) {
         // The scene drew otherwise the second time: drawn again in full, as it is now.
         planner_->follow(fit_, &drawn_, r, nullptr, nullptr, nullptr);
         walkFrame(*planner_);
         wholeFrame = true;
         damage_.assign(1, whole);
-        culled_ = 0;
+        culled_ = cut_ = 0;
     }
     shown_.swap(drawn_);
     haveShown_ = true;

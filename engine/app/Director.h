@@ -120,8 +120,10 @@ public:
     // Pictures wholly under a later opaque one on the frame are not composited (the
     // pixels are the same). On by default, where the backend can tell what is opaque.
     void setCullsCovered(bool on) { cullsCovered_ = on; }
-    // How many draws the last composited frame left out as covered.
+    // How many draws the last composited frame left out as covered, and how many it drew
+    // only in the pieces that show.
     size_t culledDraws() const { return culled_; }
+    size_t cutDraws() const { return cut_; }
 
     ~Director();
 
@@ -152,10 +154,10 @@ private:
     // The draws of the frame on show, of the frame to come, and as the last walk drew them.
     bool haveShown_ = false;
     std::vector<PlannedDraw> shown_, planned_, drawn_;
-    std::vector<uint8_t> covered_;
+    frameplan::Visibility visible_;
     std::vector<PixelBox> damage_;
     bool lastWhole_ = true;
-    size_t culled_ = 0;
+    size_t culled_ = 0, cut_ = 0;
     frameplan::Scratch scratch_;
     std::unique_ptr<FramePlanner> planner_;
     unsigned frames_ = 0;

@@ -10,8 +10,11 @@ constexpr size_t kMaxCells = size_t(1) << 18;
 // Past this many boxes they are not joined pair by pair (that costs the cube of their
 // number): one rectangle around them all.
 constexpr size_t kMaxJoined = 64;
-// How many of the largest covers a draw is checked against.
+// How many of the largest covers a draw is checked against, the least overlap worth
+// cutting a draw for, and the most pieces one is cut into.
 constexpr size_t kMaxCovers = 8;
+constexpr long long kMinCut = 2048;
+constexpr size_t kMaxPieces = 8;
 
 bool same(const PlannedDraw& a, const PlannedDraw& b) {
     return a.hash == b.hash && a.box.x0 == b.box.x0 && a.box.y0 == b.box.y0 && a.box.x1 == b.box.x1 &&
@@ -98,18 +101,62 @@ void mergeBoxes(std::vector<PixelBox>& boxes, size_t maxCount) {
     }
 }
 
-void findCovered(const std::vector<PlannedDraw>& draws, std::vector<uint8_t>& covered, Scratch& s) {
-    covered.assign(draws.size(), 0);
+void findCovered(const std::vector<PlannedDraw>& draws, Visibility& out, Scratch& s) {
+    out.state.assign(draws.size(), Visibility::Whole);
+    out.first.assign(draws.size(), 0);
+    out.count.assign(draws.size(), 0);
+    out.pieces.clear();
+    out.hidden = out.cut = 0;
     s.covers.clear();
     for (size_t i = draws.size(); i-- > 0;) {
         const PlannedDraw& d = draws[i];
-        if (!isEmpty(d.box))
+        if (!isEmpty(d.box)) {
+            bool hidden = false;
             for (const PixelBox& c : s.covers)
                 if (contains(c, d.box)) {
-                    covered[i] = 1;
+                    hidden = true;
                     break;
                 }
-        if (covered[i] || isEmpty(d.cover)) continue;
+            if (hidden) {
+                out.state[i] = Visibility::Hidden;
+                ++out.hidden;
+                continue;
+            }
+            // What the covers leave of the box, cut into rectangles that do not overlap.
+            s.cutting.assign(1, d.box);
+            for (const PixelBox& c : s.covers) {
+                if (areaOf(intersect(c, d.box)) < kMinCut) continue;
+                s.cut.clear();
+                for (const PixelBox& p : s.cutting) {
+                    if (!meets(p, c)) {
+                        s.cut.push_back(p);
+                        continue;
+                    }
+                    const int y0 = std::max(p.y0, c.y0), y1 = std::min(p.y1, c.y1);
+                    if (c.y0 > p.y0) s.cut.push_back({p.x0, p.y0, p.x1, c.y0});
+                    if (c.y1 < p.y1) s.cut.push_back({p.x0, c.y1, p.x1, p.y1});
+                    if (c.x0 > p.x0) s.cut.push_back({p.x0, y0, c.x0, y1});
+                    if (c.x1 < p.x1) s.cut.push_back({c.x1, y0, p.x1, y1});
+                }
+                // Each piece is one more composite: past a few, the cover is not worth it.
+                if (s.cut.size() <= kMaxPieces) s.cutting.swap(s.cut);
+            }
+            long long left = 0;
+            for (const PixelBox& p : s.cutting) left += areaOf(p);
+            if (left == 0) {
+                out.state[i] = Visibility::Hidden;
+                ++out.hidden;
+                continue;
+            }
+            if (left * 20 < areaOf(d.box) * 19) {
+                out.state[i] = Visibility::Pieces;
+                out.first[i] = static_cast<uint32_t>(out.pieces.size());
+                out.count[i] = static_cast<uint32_t>(s.cutting.size());
+                out.pieces.insert(out.pieces.end(), s.cutting.begin(), s.cutting.end());
+                ++out.cut;
+            }
+        }
+        if (isEmpty(d.cover)) continue;
         if (s.covers.size() < kMaxCovers) {
             s.covers.push_back(d.cover);
             continue;

@@ -41,7 +41,7 @@ inline PixelBox intersect(const PixelBox& a, const PixelBox& b) {
 struct Scratch {
     std::vector<uint16_t> lengths;
     std::vector<uint8_t> matchedBefore, matchedNow;
-    std::vector<PixelBox> covers;
+    std::vector<PixelBox> covers, cutting, cut;
 };
 
 // The pixels where drawing `now` gives another picture than drawing `before` did: the
@@ -56,8 +56,17 @@ void damageBetween(const std::vector<PlannedDraw>& before, const std::vector<Pla
 // than the two.
 void mergeBoxes(std::vector<PixelBox>& boxes, size_t maxCount);
 
-// covered[i] is 1 where draw i lies wholly under the cover of a later draw.
-void findCovered(const std::vector<PlannedDraw>& draws, std::vector<uint8_t>& covered, Scratch& scratch);
+// What of each draw shows once the draws after it have covered what they cover: all of
+// it, nothing, or only some pieces of its box (never overlapping, so that each pixel is
+// still composited once).
+struct Visibility {
+    enum State : uint8_t { Whole, Hidden, Pieces };
+    std::vector<State> state;
+    std::vector<uint32_t> first, count;  // of a draw in pieces: its run in `pieces`
+    std::vector<PixelBox> pieces;
+    size_t hidden = 0, cut = 0;
+};
+void findCovered(const std::vector<PlannedDraw>& draws, Visibility& out, Scratch& scratch);
 
 }  // namespace frameplan
 }  // namespace tw

@@ -33,10 +33,10 @@ void FramePlanner::start(const ViewFit& fit, std::vector<PlannedDraw>* draws, co
     covers_ = covers;
     backend_ = nullptr;
     plan_ = nullptr;
-    covered_ = nullptr;
+    shown_ = nullptr;
     rects_ = nullptr;
     diverged_ = false;
-    skipped_ = 0;
+    skipped_ = cut_ = 0;
     writeAll_ = true;
     std::fill(std::begin(mask_), std::end(mask_), 1);
     pushed_.clear();
@@ -50,12 +50,12 @@ void FramePlanner::record(const ViewFit& fit, std::vector<PlannedDraw>* draws, c
 }
 
 void FramePlanner::follow(const ViewFit& fit, std::vector<PlannedDraw>* draws, Renderer& backend,
-                          const std::vector<PlannedDraw>* plan, const std::vector<uint8_t>* covered,
+                          const std::vector<PlannedDraw>* plan, const frameplan::Visibility* shown,
                           const std::vector<PixelBox>* rects) {
     start(fit, draws, &backend);
     backend_ = &backend;
     plan_ = plan;
-    covered_ = covered;
+    shown_ = shown;
     rects_ = rects;
 }
 
@@ -118,7 +118,8 @@ PixelBox FramePlanner::coverOf(const Quad& q) const {
     return isEmpty(out) ? kNone : out;
 }
 
-bool FramePlanner::note(Hash h, const PixelBox& box, const PixelBox& cover) {
+bool FramePlanner::note(Hash h, const PixelBox& box, const PixelBox& cover, const std::vector<PixelBox>*& pieces) {
+    pieces = nullptr;
     if (!pushed_.empty()) {
         pushed_.back().sum.value(h.h);
         return backend_ != nullptr;
@@ -131,24 +132,37 @@ bool FramePlanner::note(Hash h, const PixelBox& box, const PixelBox& cover) {
         diverged_ = true;
         return false;
     }
-    if (covered_ && index < covered_->size() && (*covered_)[index]) {
-        ++skipped_;
-        return false;
+    if (!shown_ || index >= shown_->state.size()) return true;
+    switch (shown_->state[index]) {
+        case frameplan::Visibility::Whole: return true;
+        case frameplan::Visibility::Hidden: ++skipped_; return false;
+        case frameplan::Visibility::Pieces: break;
     }
+    ++cut_;
+    const auto from = shown_->pieces.begin() + shown_->first[index];
+    pieces_.assign(from, from + shown_->count[index]);
+    pieces = &pieces_;
     return true;
 }
 
 template <class Draw>
-void FramePlanner::pass(const PixelBox& box, Draw&& draw) {
-    if (!pushed_.empty() || !rects_) {
+void FramePlanner::pass(const PixelBox& box, const std::vector<PixelBox>* pieces, Draw&& draw) {
+    if (!pushed_.empty() || (!rects_ && !pieces)) {
         draw();
         return;
     }
-    for (const PixelBox& r : *rects_)
-        if (frameplan::meets(r, box)) {
-            backend_->setScreenClip(&r);
+    const PixelBox all{0, 0, frameW_, frameH_};
+    const size_t np = pieces ? pieces->size() : 1;
+    const size_t nr = rects_ ? rects_->size() : 1;
+    for (size_t i = 0; i < np; ++i) {
+        const PixelBox& p = pieces ? (*pieces)[i] : box;
+        for (size_t j = 0; j < nr; ++j) {
+            const PixelBox clip = frameplan::intersect(p, rects_ ? (*rects_)[j] : all);
+            if (isEmpty(clip)) continue;
+            backend_->setScreenClip(&clip);
             draw();
         }
+    }
     backend_->setScreenClip(nullptr);
 }
 
@@ -159,7 +173,8 @@ void FramePlanner::drawQuad(const Quad& q) {
     mixQuad(h, q);
     const bool screen = pushed_.empty();
     const PixelBox box = screen ? quadBox(q) : kNone;
-    if (note(h, box, screen ? coverOf(q) : kNone)) pass(box, [&] { backend_->drawQuad(q); });
+    const std::vector<PixelBox>* pieces;
+    if (note(h, box, screen ? coverOf(q) : kNone, pieces)) pass(box, pieces, [&] { backend_->drawQuad(q); });
 }
 
 void FramePlanner::drawQuads(const Quad* quads, size_t count) {
@@ -174,7 +189,8 @@ void FramePlanner::drawQuads(const Quad* quads, size_t count) {
         mixQuad(h, quads[i]);
         if (screen) box = frameplan::unite(box, quadBox(quads[i]));
     }
-    if (note(h, box, kNone)) pass(box, [&] { backend_->drawQuads(quads, count); });
+    const std::vector<PixelBox>* pieces;
+    if (note(h, box, kNone, pieces)) pass(box, pieces, [&] { backend_->drawQuads(quads, count); });
 }
 
 void FramePlanner::drawTriangles(const TriangleMesh& mesh) {
@@ -202,7 +218,8 @@ void FramePlanner::drawTriangles(const TriangleMesh& mesh) {
         box = {pixels::floorWithin(minX - 1, r.x0, r.x1), pixels::floorWithin(minY - 1, r.y0, r.y1),
                pixels::ceilWithin(maxX + 2, r.x0, r.x1), pixels::ceilWithin(maxY + 2, r.y0, r.y1)};
     }
-    if (note(h, box, kNone)) pass(box, [&] { backend_->drawTriangles(mesh); });
+    const std::vector<PixelBox>* pieces;
+    if (note(h, box, kNone, pieces)) pass(box, pieces, [&] { backend_->drawTriangles(mesh); });
 }
 
 void FramePlanner::clear(Color4F c) {
@@ -220,7 +237,8 @@ void FramePlanner::clear(Color4F c) {
     }
     // All of the frame, whatever the clip and the channels written.
     const PixelBox all{0, 0, frameW_, frameH_};
-    if (note(h, all, all)) pass(all, [&] { backend_->clear(c); });
+    const std::vector<PixelBox>* pieces;
+    if (note(h, all, all, pieces)) pass(all, pieces, [&] { backend_->clear(c); });
 }
 
 void FramePlanner::pushTarget(RenderTarget* target) {

@@ -21,15 +21,16 @@ public:
     // nothing. `covers` (may be null) says which pixels an opaque quad leaves its own.
     void record(const ViewFit& fit, std::vector<PlannedDraw>* draws, const Renderer* covers);
     // As record, and hands every draw on to `backend`: only inside `rects` (all of the
-    // frame when null) and never draw i where covered[i] (none when null), for as long as
-    // the draws are the ones of `plan` (when given).
+    // frame when null) and only where `shown` leaves it showing (everywhere when null),
+    // for as long as the draws are the ones of `plan` (when given).
     void follow(const ViewFit& fit, std::vector<PlannedDraw>* draws, Renderer& backend,
-                const std::vector<PlannedDraw>* plan, const std::vector<uint8_t>* covered,
+                const std::vector<PlannedDraw>* plan, const frameplan::Visibility* shown,
                 const std::vector<PixelBox>* rects);
     // The draws asked for in the follow differed from the plan: some were not drawn.
     bool diverged() const { return diverged_; }
-    // How many draws the follow left out because they were covered.
+    // How many draws the follow left out, and drew only in part, because they were covered.
     size_t skipped() const { return skipped_; }
+    size_t cut() const { return cut_; }
 
     void beginFrame() override;
     void endFrame() override;
@@ -60,11 +61,12 @@ private:
     PixelBox quadBox(const Quad& q) const;
     PixelBox coverOf(const Quad& q) const;
     // Notes a draw: onto the screen, one entry of the list; into a pushed target, a part
-    // of what that target holds. True when it is to be handed on to the backend.
-    bool note(Hash h, const PixelBox& box, const PixelBox& cover);
-    // Hands one draw on, once for each rectangle it meets.
+    // of what that target holds. True when it is to be handed on to the backend, and
+    // then `pieces` (when not null) the parts of it that show.
+    bool note(Hash h, const PixelBox& box, const PixelBox& cover, const std::vector<PixelBox>*& pieces);
+    // Hands one draw on, once for each rectangle it meets (of each piece that shows).
     template <class Draw>
-    void pass(const PixelBox& box, Draw&& draw);
+    void pass(const PixelBox& box, const std::vector<PixelBox>* pieces, Draw&& draw);
 
     ViewFit fit_;
     int frameW_ = 1, frameH_ = 1;
@@ -74,10 +76,11 @@ private:
     Renderer* backend_ = nullptr;
     const Renderer* covers_ = nullptr;
     const std::vector<PlannedDraw>* plan_ = nullptr;
-    const std::vector<uint8_t>* covered_ = nullptr;
+    const frameplan::Visibility* shown_ = nullptr;
+    std::vector<PixelBox> pieces_;
     const std::vector<PixelBox>* rects_ = nullptr;
     bool diverged_ = false;
-    size_t skipped_ = 0;
+    size_t skipped_ = 0, cut_ = 0;
     bool writeAll_ = true;
     uint8_t mask_[4] = {1, 1, 1, 1};
     // The targets pushed now, each with the sum of what has been drawn into it.

@@ -343,37 +343,40 @@ bool PixmanRenderer::coverBox(const Quad& q, PixelBox& out) const {
         return out.x0 < out.x1 && out.y0 < out.y1;
     }
     const Texture& tex = *q.texture;
-    if (!tex.isOpaque() || tex.isWrapping()) return false;
     // A view reaching past the stored pixels reads transparent there.
     const int vw = p.vx1 - p.vx0, vh = p.vy1 - p.vy0;
     if (p.vx0 < 0 || p.vy0 < 0 || p.vx1 > tex.storedWidth() || p.vy1 > tex.storedHeight() || vw <= 0 || vh <= 0)
         return false;
+    // The opaque part of the view, in the view's own pixels.
+    int o[4];
+    if (!tex.opaqueWithin(p.vx0, p.vy0, p.vx1, p.vy1, o)) return false;
+    const int a0 = o[0] - p.vx0, b0 = o[1] - p.vy0, a1 = o[2] - p.vx0, b1 = o[3] - p.vy0;
     const Xf& m = p.m;
     if (p.copy) {
         const int dx = clipInt(std::round(m.tx)), dy = clipInt(std::round(m.ty));
-        out = {std::max(p.x0, -dx), std::max(p.y0, -dy), std::min(p.x1, vw - dx), std::min(p.y1, vh - dy)};
+        out = {std::max(p.x0, a0 - dx), std::max(p.y0, b0 - dy), std::min(p.x1, a1 - dx), std::min(p.y1, b1 - dy)};
         return out.x0 < out.x1 && out.y0 < out.y1;
     }
     // Filtered (or turned pixel on pixel): the pixels both of whose samples along each
-    // axis fall inside the view, less one for what fixed point rounds.
-    auto inside = [](double k, double t, int extent, int& lo, int& hi) {
-        // u = k (x + 0.5) + t must stay within [0.5, extent - 0.5].
+    // axis fall inside the opaque part, less one for what fixed point rounds.
+    auto inside = [](double k, double t, int from, int to, int& lo, int& hi) {
+        // u = k (x + 0.5) + t must stay within [from + 0.5, to - 0.5].
         if (!(std::fabs(k) > 1e-9)) return false;
-        double a = (0.5 - t) / k - 0.5, b = (extent - 0.5 - t) / k - 0.5;
+        double a = (from + 0.5 - t) / k - 0.5, b = (to - 0.5 - t) / k - 0.5;
         if (a > b) std::swap(a, b);
         if (!(b - a < 1e7)) return false;
         lo = clipInt(std::ceil(a)) + 1;
-        hi = clipInt(std::floor(b));  // inclusive, less one
+        hi = clipInt(std::floor(b));  // exclusive: the last inclusive one less one
         return lo < hi;
     };
     int x0, x1, y0, y1;
     const bool straight = std::fabs(m.b) < 1e-9 && std::fabs(m.c) < 1e-9;
     const bool turned = std::fabs(m.a) < 1e-9 && std::fabs(m.d) < 1e-9;
     if (straight) {
-        if (!inside(m.a, m.tx, vw, x0, x1) || !inside(m.d, m.ty, vh, y0, y1)) return false;
+        if (!inside(m.a, m.tx, a0, a1, x0, x1) || !inside(m.d, m.ty, b0, b1, y0, y1)) return false;
     } else if (turned) {
         // Target x walks the view's rows, target y its columns.
-        if (!inside(m.b, m.ty, vh, x0, x1) || !inside(m.c, m.tx, vw, y0, y1)) return false;
+        if (!inside(m.b, m.ty, b0, b1, x0, x1) || !inside(m.c, m.tx, a0, a1, y0, y1)) return false;
     } else {
         return false;
     }

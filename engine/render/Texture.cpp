@@ -174,4 +174,73 @@ pixman_image_t* Texture::view(int x, int y, int w, int h, bool transformed) cons
     return transformed ? v.transformed : v.plain;
 }
 
+namespace {
+// Stored pixels a side of an opaque tile: fine enough to find the opaque middle of a
+// rounded picture, coarse enough that the map is small beside the picture.
+constexpr int kTile = 8;
+}  // namespace
+
+bool Texture::opaqueWithin(int x0, int y0, int x1, int y1, int out[4]) const {
+    const int W = storedWidth(), H = storedHeight();
+    x0 = std::clamp(x0, 0, W), x1 = std::clamp(x1, 0, W), y0 = std::clamp(y0, 0, H), y1 = std::clamp(y1, 0, H);
+    if (x0 >= x1 || y0 >= y1 || wrapping_) return false;
+    if (opaque_) {
+        out[0] = x0, out[1] = y0, out[2] = x1, out[3] = y1;
+        return true;
+    }
+    const int asked[4] = {x0, y0, x1, y1};
+    if (asked_ && std::equal(asked, asked + 4, lastAsked_)) {
+        std::copy(lastAnswer_, lastAnswer_ + 4, out);
+        return lastFound_;
+    }
+    if (tilesW_ < 0) {
+        tilesW_ = (W + kTile - 1) / kTile, tilesH_ = (H + kTile - 1) / kTile;
+        opaqueTiles_.assign(size_t(tilesW_) * tilesH_, 1);
+        const auto* bits = reinterpret_cast<const uint32_t*>(pixman_image_get_data(image_));
+        const int stride = pixman_image_get_stride(image_) / 4;
+        const bool alpha = PIXMAN_FORMAT_A(pixman_image_get_format(image_)) != 0;
+        if (alpha)
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x)
+                    if ((bits[size_t(y) * stride + x] >> 24) != 255) opaqueTiles_[size_t(y / kTile) * tilesW_ + x / kTile] = 0;
+    }
+    // Whole tiles only (the last one of a row or column is whole up to the picture's edge).
+    const int ta = (x0 + kTile - 1) / kTile, tb = x1 == W ? tilesW_ : x1 / kTile;
+    const int ua = (y0 + kTile - 1) / kTile, ub = y1 == H ? tilesH_ : y1 / kTile;
+    bool found = false;
+    int best[4] = {0, 0, 0, 0};
+    if (ta < tb && ua < ub) {
+        // The largest rectangle of opaque tiles: for each row, the run of opaque tiles
+        // above each column, and the widest span each run can stand for.
+        const int n = tb - ta;
+        std::vector<int> run(size_t(n), 0);
+        long long bestArea = 0;
+        for (int u = ua; u < ub; ++u) {
+            for (int i = 0; i < n; ++i) run[i] = opaqueTiles_[size_t(u) * tilesW_ + ta + i] ? run[i] + 1 : 0;
+            for (int i = 0; i < n; ++i) {
+                if (run[i] == 0) continue;
+                int l = i, r = i;
+                while (l > 0 && run[l - 1] >= run[i]) --l;
+                while (r + 1 < n && run[r + 1] >= run[i]) ++r;
+                const long long area = (long long)(r - l + 1) * run[i];
+                if (area > bestArea) {
+                    bestArea = area;
+                    best[0] = ta + l, best[1] = u - run[i] + 1, best[2] = ta + r + 1, best[3] = u + 1;
+                }
+            }
+        }
+        if (bestArea > 0) {
+            found = true;
+            best[0] *= kTile, best[1] *= kTile;
+            best[2] = std::min(best[2] * kTile, W), best[3] = std::min(best[3] * kTile, H);
+        }
+    }
+    std::copy(asked, asked + 4, lastAsked_);
+    std::copy(best, best + 4, lastAnswer_);
+    lastFound_ = found;
+    asked_ = true;
+    std::copy(best, best + 4, out);
+    return found;
+}
+
 }  // namespace tw

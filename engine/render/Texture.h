@@ -68,6 +68,12 @@ public:
         if (settle_) settle_();
     }
 
+    // The largest rectangle within stored pixels [x0, x1) x [y0, y1) all of whose pixels
+    // are opaque, to within whole tiles of stored pixels (an atlas frame, a picture opaque
+    // but for its rounded edges); false when there is none. Worked out from a map of the
+    // opaque tiles made at the first question.
+    bool opaqueWithin(int x0, int y0, int x1, int y1, int out[4]) const;
+
     const std::string& name() const { return name_; }
     void setName(std::string n) { name_ = std::move(n); }
 
@@ -100,6 +106,11 @@ private:
         unsigned lastUse;
     };
     mutable std::vector<View> views_;
+    // One byte a tile: whether every pixel of it is opaque; and the last answer given.
+    mutable std::vector<uint8_t> opaqueTiles_;
+    mutable int tilesW_ = -1, tilesH_ = 0;
+    mutable int lastAsked_[4] = {0, 0, 0, 0}, lastAnswer_[4] = {0, 0, 0, 0};
+    mutable bool lastFound_ = false, asked_ = false;
     mutable unsigned useCounter_ = 0;
 };
 

@@ -210,5 +210,28 @@ TEST_F(CoveredPictures, UnderAnOpaqueScreenAPictureIsNotCompositedUnderATransluc
     }
 }
 
+TEST_F(CoveredPictures, UnderTheOpaqueMiddleOfARoundedPictureOnlyWhatShowsIsComposited) {
+    Sprite* under = backdrop(true);
+    scene()->addChild(under);
+    // Opaque but for a transparent rim 6 pixels wide: its middle covers the backdrop.
+    Sprite* card = Sprite::createWithTexture(Texture::createFromImage(makeImage(300, 400, [](int x, int y) {
+        const bool rim = x < 6 || y < 6 || x >= 294 || y >= 394;
+        return rim ? argb(0, 0, 0, 0) : argb(255, 40, 160, 90);
+    })));
+    card->setPosition(160, 240);
+    scene()->addChild(card);
+    draw();
+    EXPECT_EQ(Director::instance().culledDraws(), 0u);
+    EXPECT_EQ(Director::instance().cutDraws(), 1u) << "the backdrop, drawn around the card";
+    PixmanRenderer whole;
+    whole.setViewport(Director::instance().viewFit());
+    whole.beginFrame();
+    whole.setWindowClip(true);
+    scene()->visit(whole, AffineTransform::identity());
+    whole.setWindowClip(false);
+    whole.endFrame();
+    EXPECT_TRUE(sameImage(frame(), 0, 0, 640, 960, [&](int x, int y) { return whole.frame().pixel(x, y); }));
+}
+
 }  // namespace
 }  // namespace tw::test
