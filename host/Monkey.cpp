@@ -332,8 +332,22 @@ private:
             if (lines_[here] - visitStart_ < (overplayed ? 10 : dwell_)) return false;
             goal_ = leastPlayed(here);
             hops_ = 0;
+            goalSteps_ = 0;
             dwell_ = 80 + pick(80);
             if (goal_.empty()) return false;
+            // A squeezed screen moves its buttons: the way is taken at full size.
+            if (squeezed_) {
+                squeezed_ = false;
+                line = "host scale 100";
+                return true;
+            }
+        }
+        // A way that keeps leading elsewhere (a button that moved, a screen that sends the
+        // monkey back) is given up, whatever screens it passed.
+        if (++goalSteps_ > 24) {
+            goal_.clear();
+            visitStart_ = lines_[here];
+            return false;
         }
         // A screen that will not let the monkey through keeps it a while longer.
         if (hops_++ >= 6) {
@@ -343,6 +357,7 @@ private:
         }
         // A squeezed or shrunken screen may hide the button: the host puts it back first.
         if (hops_ == 3) {
+            squeezed_ = false;
             line = "host scale 100";
             return true;
         }
@@ -354,11 +369,13 @@ private:
     }
 
     bool holdingSplash() const {
-        if (shownName() != kSplash || played_ == 0) return false;
-        // Its share of the lines the whole run will play, at the rate of lines per event so far.
+        if (shownName() != kSplash) return false;
+        // Its share of the lines the whole run will play, at the rate of lines per event so
+        // far (every event is at least one line, which is all the first ones can tell).
         long all = 0;
         for (const auto& [screen, n] : lines_) all += n;
-        const double expected = static_cast<double>(all) * static_cast<double>(o_.events) / static_cast<double>(played_);
+        const double perEvent = played_ > 0 ? std::max(1.0, static_cast<double>(all) / static_cast<double>(played_)) : 1.0;
+        const double expected = perEvent * static_cast<double>(o_.events);
         return static_cast<double>(lines_.count(kSplash) ? lines_.at(kSplash) : 0) < kSplashShare * expected;
     }
 
@@ -457,12 +474,18 @@ private:
         Size win = Director::instance().winSize();
         std::vector<Rect> targets;
         if (!anywhere && shownScene()) collectTargets(shownScene(), win, targets);
-        // While the run keeps its share on the splash, its one button is left alone.
-        Rect avoid{0, 0, 0, 0};
+        // While the run keeps its share on the splash, its one button is left alone, tested
+        // as the splash tests it (in its parent's space: a squeeze may have made the
+        // screen's own box meaningless).
+        const Node* avoid = nullptr;
         if (holdingSplash())
             if (const auto* owner = StateRegistry::instance().owner(sceneLayer(shownScene())))
                 for (const auto& w : owner->watches)
-                    if (w.name == "play_picture" && w.nodeAt(0)) avoid = w.nodeAt(0)->worldBoundingBox();
+                    if (w.name == "play_picture" && w.nodeAt(0)) avoid = w.nodeAt(0);
+        auto avoided = [&](Vec2 p) {
+            if (!avoid || !avoid->parent()) return false;
+            return avoid->boundingBox().containsPoint(avoid->parent()->convertToNodeSpace(p));
+        };
         Vec2 p;
         for (int tries = 0; tries < 20; ++tries) {
             if (targets.empty()) {
@@ -471,7 +494,7 @@ private:
                 const Rect& r = targets[static_cast<size_t>(pick(static_cast<int>(targets.size())))];
                 p = {uniform(r.origin.x, r.origin.x + r.size.width), uniform(r.origin.y, r.origin.y + r.size.height)};
             }
-            if (!avoid.containsPoint(p)) break;
+            if (!avoided(p)) break;
         }
         return {std::round(p.x * kDesignWidth / win.width * 10) / 10, std::round(p.y * kDesignHeight / win.height * 10) / 10};
     }
@@ -514,7 +537,12 @@ private:
         if (r < 72) return fmt("wait %.2f", uniform(0.05f, 2.0f));
         if (r < 77) return fmt("frames %d", 1 + pick(20));
         if (r < 82) return backKey();
-        if (r < 85) return std::string("host scale ") + kSqueezes[pick(std::size(kSqueezes))];
+        if (r < 85) {
+            const char* squeeze = kSqueezes[pick(std::size(kSqueezes))];
+            // Whether the screen may be squeezed now (a value the game takes or refuses).
+            squeezed_ = std::string(squeeze) != "100";
+            return std::string("host scale ") + squeeze;
+        }
         if (r < 88) return pick(2) ? "host ad-available" : "host video-shown";
         if (r < 90) {
             pending_.push_back(fmt("frames %d", 1 + pick(10)));
@@ -618,6 +646,8 @@ private:
     long visitStart_ = 0;
     long dwell_ = 100;
     int hops_ = 0;
+    int goalSteps_ = 0;
+    bool squeezed_ = false;
 };
 
 struct Outcome {
