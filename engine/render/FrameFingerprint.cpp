@@ -67,6 +67,15 @@ void FrameFingerprint::windowClipChanged() {
     mix(v, sizeof v);
 }
 
+void FrameFingerprint::clipBoxChanged() {
+    const Rect* box = clipBox();
+    const float v[5] = {box ? 1.0f : 0.0f, box ? box->origin.x : 0, box ? box->origin.y : 0, box ? box->size.width : 0,
+                        box ? box->size.height : 0};
+    const uint8_t tag = 'K';
+    mixValue(tag);
+    mix(v, sizeof v);
+}
+
 void FrameFingerprint::drawTriangles(const TriangleMesh& mesh) {
     mixTexture(mesh.texture);
     mixValue(mesh.triangleCount);

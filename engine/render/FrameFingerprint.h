@@ -28,6 +28,7 @@ public:
 
 private:
     void windowClipChanged() override;
+    void clipBoxChanged() override;
     void mix(const void* bytes, size_t n);
     void mixTexture(const Texture* texture);
     template <class T>
