@@ -155,12 +155,12 @@ void PixmanRenderer::clear(Color4F c) {
     RenderTarget& t = currentTarget();
     pixman_box32_t box{0, 0, t.width(), t.height()};
     if (const Rect* clip = clipBox()) {
-        const PixelBox c = t.pointsBox(*clip);
-        if (c.x0 >= c.x1 || c.y0 >= c.y1) return;
-        box = {c.x0, c.y0, c.x1, c.y1};
+        const PixelBox part = t.pointsBox(*clip);
+        if (part.x0 >= part.x1 || part.y0 >= part.y1) return;
+        box = {part.x0, part.y0, part.x1, part.y1};
     }
     pixman_image_fill_boxes(PIXMAN_OP_SRC, t.image(), &color, 1, &box);
-    noteDrawn(0, 0, t.width(), t.height());
+    noteDrawn(box.x1, box.y1, box.x2, box.y2);
 }
 
 void PixmanRenderer::setColorMask(bool r, bool g, bool b, bool a) {
