@@ -1,5 +1,8 @@
 #include "engine/render/FrameFingerprint.h"
 
+#include <algorithm>
+#include <cfloat>
+
 #include "engine/render/Texture.h"
 
 namespace tw {
@@ -23,7 +26,21 @@ void FrameFingerprint::start(Size framePixels, float contentScale, Vec2 viewOffs
     mix(frame, sizeof frame);
 }
 
+bool FrameFingerprint::missesClipBox(Vec2 lo, Vec2 hi) const {
+    const Rect* box = clipBox();
+    return box && (hi.x <= box->minX() || lo.x >= box->maxX() || hi.y <= box->minY() || lo.y >= box->maxY());
+}
+
 void FrameFingerprint::drawQuad(const Quad& q) {
+    if (clipBox()) {
+        const float w = q.size.width, h = q.size.height;
+        Vec2 lo{FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX};
+        for (Vec2 c : {Vec2{0, 0}, Vec2{w, 0}, Vec2{0, h}, Vec2{w, h}}) {
+            const Vec2 p = q.transform.apply(c);
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)}, hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+        }
+        if (missesClipBox(lo, hi)) return;
+    }
     mixTexture(q.texture);
     const float f[16] = {q.source.origin.x, q.source.origin.y, q.source.size.width, q.source.size.height,
                          q.size.width,      q.size.height,     q.transform.a,       q.transform.b,
@@ -67,7 +84,24 @@ void FrameFingerprint::windowClipChanged() {
     mix(v, sizeof v);
 }
 
+void FrameFingerprint::clipBoxChanged() {
+    const Rect* box = clipBox();
+    const float v[5] = {box ? 1.0f : 0.0f, box ? box->origin.x : 0, box ? box->origin.y : 0, box ? box->size.width : 0,
+                        box ? box->size.height : 0};
+    const uint8_t tag = 'K';
+    mixValue(tag);
+    mix(v, sizeof v);
+}
+
 void FrameFingerprint::drawTriangles(const TriangleMesh& mesh) {
+    if (clipBox() && mesh.vertices) {
+        Vec2 lo{FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX};
+        for (size_t i = 0; i < mesh.triangleCount * 3; ++i) {
+            const Vec2 p = mesh.vertices[i].position;
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)}, hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+        }
+        if (missesClipBox(lo, hi)) return;
+    }
     mixTexture(mesh.texture);
     mixValue(mesh.triangleCount);
     if (mesh.vertices) mix(mesh.vertices, sizeof(MeshVertex) * 3 * mesh.triangleCount);

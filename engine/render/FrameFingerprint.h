@@ -3,7 +3,9 @@
 // number. Two frames with the same fingerprint ask for the same drawing, so the second
 // can be skipped (the frame on screen is already that picture). Pixels drawn into
 // render targets outside the frame are not seen here; the director asks the real
-// backend for those.
+// backend for those. While a clip box is set, a draw that lands wholly outside it (in
+// window points; the current target's mapping is not known here) draws nothing and is
+// not summed.
 #include <cstdint>
 
 #include "engine/render/Renderer.h"
@@ -28,6 +30,8 @@ public:
 
 private:
     void windowClipChanged() override;
+    void clipBoxChanged() override;
+    bool missesClipBox(Vec2 lo, Vec2 hi) const;
     void mix(const void* bytes, size_t n);
     void mixTexture(const Texture* texture);
     template <class T>

@@ -106,8 +106,15 @@ void PixmanRenderer::syncScreen() {
 }
 
 PixelBox PixmanRenderer::drawable(const RenderTarget& t) const {
-    if (!windowClip() || !hasFit_) return {0, 0, t.width(), t.height()};
-    return t.windowBox(fit_.window);
+    PixelBox box{0, 0, t.width(), t.height()};
+    if (windowClip() && hasFit_) box = t.windowBox(fit_.window);
+    if (const Rect* clip = clipBox()) {
+        const PixelBox c = t.pointsBox(*clip);
+        box = {std::max(box.x0, c.x0), std::max(box.y0, c.y0), std::min(box.x1, c.x1), std::min(box.y1, c.y1)};
+        // Nothing left: an empty box that every bound check reads as such.
+        if (box.x0 >= box.x1 || box.y0 >= box.y1) box = {0, 0, 0, 0};
+    }
+    return box;
 }
 
 void PixmanRenderer::beginFrame() {
@@ -147,8 +154,13 @@ void PixmanRenderer::clear(Color4F c) {
                          static_cast<uint16_t>(mul255(byte(c.b), a) * 257), static_cast<uint16_t>(a * 257)};
     RenderTarget& t = currentTarget();
     pixman_box32_t box{0, 0, t.width(), t.height()};
+    if (const Rect* clip = clipBox()) {
+        const PixelBox part = t.pointsBox(*clip);
+        if (part.x0 >= part.x1 || part.y0 >= part.y1) return;
+        box = {part.x0, part.y0, part.x1, part.y1};
+    }
     pixman_image_fill_boxes(PIXMAN_OP_SRC, t.image(), &color, 1, &box);
-    noteDrawn(0, 0, t.width(), t.height());
+    noteDrawn(box.x1, box.y1, box.x2, box.y2);
 }
 
 void PixmanRenderer::setColorMask(bool r, bool g, bool b, bool a) {

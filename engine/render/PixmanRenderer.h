@@ -41,7 +41,7 @@ public:
     ResampleCache& resampleCache() { return resampled_; }
     RenderTarget& currentTarget() const { return *targets_.back(); }
     // The pixels of `t` draws may touch now: all of it, or the window's part of it while
-    // the window clip is on.
+    // the window clip is on, within the clip box when one is set.
     PixelBox drawable(const RenderTarget& t) const;
 
     // What the composites have written since the last reset: how many landed in a target

@@ -40,10 +40,10 @@ void RenderTarget::follow(const ViewFit& fit) {
     setMapping(fit.scale, fit.offset);
 }
 
-PixelBox RenderTarget::windowBox(Size window) const {
+PixelBox RenderTarget::pointsBox(const Rect& points) const {
     const AffineTransform m = pointsToPixels();
-    const double xa = m.tx, xb = double(m.a) * window.width + m.tx;
-    const double ya = m.ty, yb = double(m.d) * window.height + m.ty;
+    const double xa = double(m.a) * points.minX() + m.tx, xb = double(m.a) * points.maxX() + m.tx;
+    const double ya = double(m.d) * points.minY() + m.ty, yb = double(m.d) * points.maxY() + m.ty;
     return {pixels::floorWithin(std::min(xa, xb) + 0.5, 0, width_), pixels::floorWithin(std::min(ya, yb) + 0.5, 0, height_),
             pixels::floorWithin(std::max(xa, xb) + 0.5, 0, width_), pixels::floorWithin(std::max(ya, yb) + 0.5, 0, height_)};
 }

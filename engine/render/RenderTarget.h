@@ -42,7 +42,10 @@ public:
     }
     // The pixels a window of `window` points covers here, each edge rounded to the pixel
     // edge nearest it, within the image.
-    PixelBox windowBox(Size window) const;
+    PixelBox windowBox(Size window) const { return pointsBox({{0, 0}, window}); }
+    // The same for any rectangle of window points; empty (x0 == x1 or y0 == y1) when it
+    // misses the image.
+    PixelBox pointsBox(const Rect& points) const;
     // Replaces the pixels with a cleared image of a new size.
     void resize(int widthPixels, int heightPixels);
     // The frame as a view fit has it: sized to its pixels (kept when they are the same),
