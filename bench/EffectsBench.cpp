@@ -1,9 +1,11 @@
 // What the effects cost at 640 x 960. A transition frame of each kind, halfway through,
 // beside a plain frame that draws the same two scenes one over the other, the two taken
 // in turn in one loop (goal: no more than twice as long; the factor of the medians is
-// printed as x_plain). And a 500-particle system updated and drawn for one frame (goal:
-// well under a millisecond), beside the same system updated and batched without pixels,
-// and the same system at the most particles a file may ask for.
+// printed as x_plain); and the kinds that keep a picture of a scene, with that scene
+// moving. And a 500-particle system updated and drawn for one frame, beside its floor
+// (the same stars as pictures of their own added straight onto the frame), the same
+// system updated and batched without pixels, and the same system at the most particles
+// a file may ask for.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -103,19 +105,27 @@ void BM_PlainFrameOfTwoScenes(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainFrameOfTwoScenes)->Unit(benchmark::kMicrosecond);
 
-void BM_TransitionFrame(benchmark::State& state) {
-    const int kind = static_cast<int>(state.range(0));
+// One transition frame `frames` into a one-second run, beside the plain pair. `live`:
+// a picture of the incoming scene moves a little every frame, so that a kind that draws
+// that scene into a picture of its own must draw it again each frame.
+void transitionFrame(benchmark::State& state, int kind, int frames, bool live) {
     freshDirector();
     {
         // The plain pair is measured in the same loop, a frame of each in turn, so both
         // see the same moment of the machine and the factor does not hang on one sample.
         PlainPair plain;
         Director::instance().runWithScene(screen(1));
-        Director::instance().replaceScene(createTransition(kind, 1.0f, screen(2)));
-        // Halfway, less a frame: the flips and spins are edge-on or gone at exactly half.
-        for (int i = 0; i < 28; ++i) Director::instance().mainLoop(1.0 / 60);
+        Scene* incoming = screen(2);
+        Node* mover = incoming->children().back();
+        Director::instance().replaceScene(createTransition(kind, 1.0f, incoming));
+        for (int i = 0; i < frames; ++i) Director::instance().mainLoop(1.0 / 60);
         std::vector<double> plainTimes, transitionTimes;
+        float nudge = 1;
         for (auto _ : state) {
+            if (live) {
+                mover->setPosition(mover->position().x + nudge, mover->position().y);
+                nudge = -nudge;
+            }
             const auto t0 = std::chrono::steady_clock::now();
             plain.draw();
             benchmark::DoNotOptimize(static_cast<PixmanRenderer&>(renderer()).frameImage());
@@ -143,7 +153,26 @@ void BM_TransitionFrame(benchmark::State& state) {
     }
     Director::reset();
 }
+
+// Halfway, less a frame: the flips and spins are edge-on or gone at exactly half.
+void BM_TransitionFrame(benchmark::State& state) { transitionFrame(state, static_cast<int>(state.range(0)), 28, false); }
 BENCHMARK(BM_TransitionFrame)->DenseRange(0, kTransitionKindCount - 1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The kinds that draw a scene into a picture of their own, just past halfway (the flips
+// show the incoming scene there) with that scene moving: every frame draws it again.
+void BM_TransitionFrameLive(benchmark::State& state) { transitionFrame(state, static_cast<int>(state.range(0)), 32, true); }
+BENCHMARK(BM_TransitionFrameLive)
+    ->ArgName("kind")
+    ->Arg(int(TransitionKind::Dissolve))
+    ->Arg(int(TransitionKind::CardFlipDiagonal))
+    ->Arg(int(TransitionKind::CardFlipLeftRight))
+    ->Arg(int(TransitionKind::CardFlipUpDown))
+    ->Arg(int(TransitionKind::WipeGeneric))
+    ->Arg(int(TransitionKind::ZoomCardFlipDiagonal))
+    ->Arg(int(TransitionKind::ZoomCardFlipLeftRight))
+    ->Arg(int(TransitionKind::ZoomCardFlipUpDown))
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // The golden star burst (Glodstar.plist, the burst the character screen throws): its
 // numbers, texture size and design scaling, but 500 alive at once (the file has 60) and
