@@ -748,9 +748,11 @@ void printShares(const std::string& path) {
 
 }  // namespace
 
-std::vector<std::string> shrinkLines(std::vector<std::string> lines,
-                                     const std::function<bool(const std::vector<std::string>&)>& fails, int budget) {
-    // Delta debugging: drop ever smaller slices while what is left still fails.
+namespace {
+
+// Delta debugging: drop ever smaller slices while what is left still fails.
+std::vector<std::string> dropSlices(std::vector<std::string> lines,
+                                    const std::function<bool(const std::vector<std::string>&)>& fails, int& budget) {
     size_t parts = 2;
     while (lines.size() >= 2 && budget > 0) {
         const size_t chunk = (lines.size() + parts - 1) / parts;
@@ -770,6 +772,81 @@ std::vector<std::string> shrinkLines(std::vector<std::string> lines,
             if (chunk <= 1) break;
             parts = std::min(lines.size(), parts * 2);
         }
+    }
+    return lines;
+}
+
+// The frames a line lets pass: a wait's or a drag's length, a tap's one frame; -1 for a
+// line that is not about time.
+long framesOf(const std::string& line, bool& onlyTime) {
+    std::istringstream in(line);
+    std::string word;
+    in >> word;
+    onlyTime = word == "wait" || word == "frames";
+    double v[5];
+    if (word == "wait" && (in >> v[0]) && std::isfinite(v[0]) && v[0] >= 0) return std::lround(v[0] * 60);
+    if (word == "frames" && (in >> v[0]) && std::isfinite(v[0]) && v[0] >= 0) return std::lround(v[0]);
+    if (word == "tap") return 1;
+    if (word == "drag" && (in >> v[0] >> v[1] >> v[2] >> v[3] >> v[4]) && std::isfinite(v[4]) && v[4] >= 0)
+        return std::lround(v[4] * 60);
+    onlyTime = false;
+    return -1;
+}
+
+std::string waitFor(long frames) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "wait %.4f", static_cast<double>(frames) / 60);
+    return buf;
+}
+
+// Waits in a row played as one.
+std::vector<std::string> joinWaits(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    long run = 0;
+    int inRun = 0;
+    auto flush = [&] {
+        if (inRun > 0) out.push_back(waitFor(run));
+        run = 0, inRun = 0;
+    };
+    for (const std::string& l : lines) {
+        bool onlyTime = false;
+        const long f = framesOf(l, onlyTime);
+        if (onlyTime) {
+            run += f, ++inRun;
+            continue;
+        }
+        flush();
+        out.push_back(l);
+    }
+    flush();
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> shrinkLines(std::vector<std::string> lines,
+                                     const std::function<bool(const std::vector<std::string>&)>& fails, int budget) {
+    lines = dropSlices(std::move(lines), fails, budget);
+    // What is left is mostly the way to the faulty screen, whose taps and drags often only
+    // let time pass: each is tried as a wait as long, and waits in a row as one, keeping
+    // the time every later line lands at.
+    for (bool changed = true; changed && budget > 0;) {
+        changed = false;
+        for (size_t i = 0; i < lines.size() && budget > 0; ++i) {
+            bool onlyTime = false;
+            const long f = framesOf(lines[i], onlyTime);
+            if (f < 0 || onlyTime) continue;
+            std::vector<std::string> candidate = lines;
+            candidate[i] = waitFor(f);
+            --budget;
+            if (fails(candidate)) lines = std::move(candidate), changed = true;
+        }
+        std::vector<std::string> joined = joinWaits(lines);
+        if (joined.size() < lines.size() && budget > 0) {
+            --budget;
+            if (fails(joined)) lines = std::move(joined), changed = true;
+        }
+        if (changed) lines = dropSlices(std::move(lines), fails, budget);
     }
     return lines;
 }

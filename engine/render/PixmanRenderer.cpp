@@ -148,6 +148,7 @@ void PixmanRenderer::clear(Color4F c) {
     RenderTarget& t = currentTarget();
     pixman_box32_t box{0, 0, t.width(), t.height()};
     pixman_image_fill_boxes(PIXMAN_OP_SRC, t.image(), &color, 1, &box);
+    noteDrawn(0, 0, t.width(), t.height());
 }
 
 void PixmanRenderer::setColorMask(bool r, bool g, bool b, bool a) {
@@ -324,6 +325,7 @@ void PixmanRenderer::drawQuad(const Quad& q) {
             y1 = pixels::ceilWithin(p.maxY - 0.5, box.y0, box.y1);
             if (x0 >= x1 || y0 >= y1) return;
             setPixel(solidFill_, color);
+            noteDrawn(x0, y0, x1, y1);
             if (known)
                 pixman_image_composite32(op, solidFill_, nullptr, t.image(), 0, 0, 0, 0, x0, y0, x1 - x0, y1 - y0);
             else
@@ -336,6 +338,7 @@ void PixmanRenderer::drawQuad(const Quad& q) {
         setPixel(solidShape_, color);
         pixman_transform_t pt = toPixman(toUnit);
         pixman_image_set_transform(solidShape_, &pt);
+        noteDrawn(x0, y0, x1, y1);
         if (known)
             pixman_image_composite32(op, solidShape_, nullptr, t.image(), x0, y0, 0, 0, x0, y0, x1 - x0, y1 - y0);
         else
@@ -393,11 +396,15 @@ void PixmanRenderer::drawQuad(const Quad& q) {
             if (keepable && filtered::best() == filtered::Kernel::Avx2 && !filtered::landsOnWholeColumns(pt))
                 if (const filtered::ColumnMix* mix = resampled_.findColumns(key, sampler, pt)) {
                     mix->blend(pt, tint, fop, pixels, stride, y0, y1);
+                    noteDrawn(x0, y0, x1, y1);
                     return;
                 }
             // Stretched only in y: two texel rows mixed per target row, the same bits for
             // far less work.
-            if (filtered::blendStretchedRows(sampler, pt, tint, fop, pixels, stride, x0, y0, x1, y1)) return;
+            if (filtered::blendStretchedRows(sampler, pt, tint, fop, pixels, stride, x0, y0, x1, y1)) {
+                noteDrawn(x0, y0, x1, y1);
+                return;
+            }
             // Any other scale or turn: the one-pass filtered blend gives pixman's bits
             // without its general bilinear path, which costs several times as much. (A
             // batch never gets here: drawQuads hands such quads to the blend itself.)
@@ -410,6 +417,7 @@ void PixmanRenderer::drawQuad(const Quad& q) {
     }
 
     const int w = x1 - x0, h = y1 - y0;
+    noteDrawn(x0, y0, x1, y1);
     if (!known) {
         drawGeneral(general, t, src, mask, srcX, srcY, x0, y0, x1, y1, invArr);
     } else if (!componentAlpha) {
@@ -455,6 +463,7 @@ int PixmanRenderer::prepareFiltered(const Quad& q, FilteredQuad& f) const {
 
 void PixmanRenderer::drawFiltered(const std::vector<FilteredQuad>& run, RenderTarget& t) {
     if (run.empty()) return;
+    for (const FilteredQuad& f : run) noteDrawn(f.x0, f.y0, f.x1, f.y1);
     struct Job {
         const std::vector<FilteredQuad>& run;
         uint32_t* pixels;

@@ -5,6 +5,7 @@
 // blend pair.
 #include <pixman.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -43,7 +44,21 @@ public:
     // the window clip is on.
     PixelBox drawable(const RenderTarget& t) const;
 
+    // What the composites have written since the last reset: how many landed in a target
+    // and the pixels of their boxes, clipped to it (a pixel written twice counts twice).
+    struct DrawStats {
+        uint64_t composites = 0;
+        uint64_t pixelsCovered = 0;
+    };
+    const DrawStats& drawStats() const { return stats_; }
+    void resetDrawStats() { stats_ = {}; }
+
 private:
+    void noteDrawn(int x0, int y0, int x1, int y1) {
+        ++stats_.composites;
+        stats_.pixelsCovered += static_cast<uint64_t>(x1 - x0) * static_cast<uint64_t>(y1 - y0);
+    }
+    DrawStats stats_;
     struct QuadPlan;
     struct FilteredQuad;
     // False when the quad draws nothing.
