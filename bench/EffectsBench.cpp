@@ -72,12 +72,16 @@ Scene* screen(unsigned seed) {
 
 Renderer& renderer() { return *Director::instance().renderer(); }
 
-// The screen a benchmark drew into, as the renderer holds it.
-void frameCounters(benchmark::State& state) {
-    pixman_image_t* frame = static_cast<PixmanRenderer&>(renderer()).frameImage();
+// The screen a benchmark drew into, as the renderer holds it, and the pixels its
+// composites touched a frame (counted since the last reset, over `frames` frames).
+void frameCounters(benchmark::State& state, double frames = 1) {
+    auto& r = static_cast<PixmanRenderer&>(renderer());
+    pixman_image_t* frame = r.frameImage();
     state.counters["frame_w"] = pixman_image_get_width(frame);
     state.counters["frame_h"] = pixman_image_get_height(frame);
+    state.counters["pixels_covered"] = frames > 0 ? double(r.drawStats().pixelsCovered) / frames : 0;
 }
+void resetCounts() { static_cast<PixmanRenderer&>(renderer()).resetDrawStats(); }
 
 // Both scenes drawn plainly, the new one over the old.
 struct PlainPair {
@@ -95,11 +99,12 @@ void BM_PlainFrameOfTwoScenes(benchmark::State& state) {
     freshDirector();
     {
         PlainPair pair;
+        resetCounts();
         for (auto _ : state) {
             pair.draw();
             benchmark::DoNotOptimize(static_cast<PixmanRenderer&>(renderer()).frameImage());
         }
-        frameCounters(state);
+        frameCounters(state, double(state.iterations()));
     }
     Director::reset();
 }
@@ -148,6 +153,9 @@ void transitionFrame(benchmark::State& state, int kind, int frames, bool live) {
         state.counters["plain_us"] = p * 1e6;
         state.counters["transition_us"] = t * 1e6;
         state.counters["x_plain"] = p > 0 ? t / p : 0;
+        // One more transition frame, counted alone.
+        resetCounts();
+        Director::instance().drawScene();
         frameCounters(state);
         AutoreleasePool::instance().drain();
     }
@@ -235,6 +243,7 @@ void BM_Particles500(benchmark::State& state) {
     ParticleSystem* p = denseBurst();
     // The frame is cleared once: clearing 640 x 960 pixels is the frame's cost, not theirs.
     renderer().beginFrame();
+    resetCounts();
     const uint64_t before = bench::allocationCount();
     for (auto _ : state) {
         p->update(1.0f / 60);
@@ -243,7 +252,7 @@ void BM_Particles500(benchmark::State& state) {
     state.counters["allocs_per_frame"] = double(bench::allocationCount() - before) / double(state.iterations());
     renderer().endFrame();
     state.counters["particles"] = p->particleCount();
-    frameCounters(state);
+    frameCounters(state, double(state.iterations()));
     AutoreleasePool::instance().drain();
     Director::reset();
     bands.setHelpers(helpers);
@@ -335,7 +344,7 @@ void BM_Particles500Floor(benchmark::State& state) {
     for (const Piece& piece : pieces) covered += double(piece.w) * piece.h;
     frameCounters(state);
     state.counters["particles"] = double(pieces.size());
-    state.counters["piece_pixels"] = covered;
+    state.counters["pixels_covered"] = covered;
     for (Piece& piece : pieces) pixman_image_unref(piece.image);
     AutoreleasePool::instance().drain();
     Director::reset();
@@ -352,6 +361,7 @@ void BM_ParticlesAtLimit(benchmark::State& state) {
     freshDirector();
     ParticleSystem* p = denseBurst(kParticleLimit);
     renderer().beginFrame();
+    resetCounts();
     for (auto _ : state) {
         p->update(1.0f / 60);
         p->visit(renderer(), AffineTransform::identity());
@@ -359,7 +369,7 @@ void BM_ParticlesAtLimit(benchmark::State& state) {
     renderer().endFrame();
     state.counters["particles"] = p->particleCount();
     state.counters["limit"] = kParticleLimit;
-    frameCounters(state);
+    frameCounters(state, double(state.iterations()));
     AutoreleasePool::instance().drain();
     Director::reset();
     bands.setHelpers(helpers);
@@ -399,6 +409,7 @@ void BM_GameBurst(benchmark::State& state) {
     s->addChild(p, 10);
     for (int i = 0; i < 240; ++i) Director::instance().mainLoop(1.0 / 60);
     renderer().beginFrame();
+    resetCounts();
     for (auto _ : state) {
         p->update(1.0f / 60);
         p->visit(renderer(), AffineTransform::identity());
@@ -406,7 +417,7 @@ void BM_GameBurst(benchmark::State& state) {
     renderer().endFrame();
     state.SetLabel(kGameBursts[state.range(0)]);
     state.counters["particles"] = p->particleCount();
-    frameCounters(state);
+    frameCounters(state, double(state.iterations()));
     AutoreleasePool::instance().drain();
     Director::reset();
 }
