@@ -217,7 +217,18 @@ private:
             while (in >> id >> x >> y) {
                 if (phase == "began") down_.insert(id);
                 else if (phase == "ended" || phase == "cancelled") down_.erase(id);
+                if (id == 1 && phase == "began") firstDown_ = {x, y}, firstDownOn_ = shownName();
             }
+            if (!down_.count(1)) firstDownOn_.clear();
+        } else if (cmd == "frames" && down_.count(1) && !firstDownOn_.empty()) {
+            // A first finger that took hold of something: the hands come back to that spot.
+            if (firstDownOn_ == shownName() && !inTransition() && !dragStillHeld().empty()) {
+                auto& spots = grabs_[firstDownOn_];
+                if (spots.size() < 16 && std::find(spots.begin(), spots.end(), firstDown_) == spots.end())
+                    spots.push_back(firstDown_);
+            }
+            firstDownOn_.clear();
+            return;
         } else if (cmd != "tap" && cmd != "drag") {
             return;
         }
@@ -565,7 +576,12 @@ private:
         std::vector<std::string> l;
         auto at = [&](const char* phase, int id, Vec2 p) { return fmt("touch %s %d %.1f %.1f", phase, id, p.x, p.y); };
         auto end = [&](int inFour) { return pick(4) < inFour ? "cancelled" : "ended"; };
-        const Vec2 a = target(false), b = target(pick(2) == 0);
+        // Half the time from a spot where a finger took hold of something on this screen.
+        const auto spots = grabs_.find(shownName());
+        const Vec2 a = spots != grabs_.end() && !spots->second.empty() && pick(2)
+                           ? spots->second[static_cast<size_t>(pick(static_cast<int>(spots->second.size())))]
+                           : target(false);
+        const Vec2 b = target(pick(2) == 0);
         const Vec2 mid{std::round((a.x + b.x) * 5) / 10, std::round((a.y + b.y) * 5) / 10};
         const bool overDrag = r < 9 || pick(2);
         if (overDrag) {
@@ -578,6 +594,7 @@ private:
             l.push_back(at("moved", 1, b));
             l.push_back("frames 1");
             l.push_back(at("cancelled", 1, b));
+            if (pick(2)) l.push_back(fmt("wait %.2f", kRestSeconds + 0.1));
             return sequence(std::move(l));
         }
         if (r < 6) {
@@ -613,6 +630,8 @@ private:
             l.push_back("frames 1");
             l.push_back(at(end(1), 1, b));
         }
+        // Half the time the hands then rest, long enough for the screen to be seen at rest.
+        if (pick(2)) l.push_back(fmt("wait %.2f", kRestSeconds + 0.1));
         return sequence(std::move(l));
     }
 
@@ -641,6 +660,11 @@ private:
     std::vector<std::string> seen_;
     std::set<int> down_;
     double liftedAt_ = 0;
+    // Where the first finger last went down, and on which screen (empty: it is up again).
+    Vec2 firstDown_;
+    std::string firstDownOn_;
+    // Per screen, spots where a first finger took hold of something.
+    std::map<std::string, std::vector<Vec2>> grabs_;
     std::map<std::string, long> lines_;
     std::string visit_, goal_;
     long visitStart_ = 0;
