@@ -62,6 +62,7 @@ public:
 
 private:
     void windowClipChanged() override { inner_->setWindowClip(windowClip()); }
+    void clipBoxChanged() override { inner_->setClipBox(clipBox()); }
     std::unique_ptr<tw::PixmanRenderer> inner_;
 };
 

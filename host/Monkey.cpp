@@ -217,7 +217,18 @@ private:
             while (in >> id >> x >> y) {
                 if (phase == "began") down_.insert(id);
                 else if (phase == "ended" || phase == "cancelled") down_.erase(id);
+                if (id == 1 && phase == "began") firstDown_ = {x, y}, firstDownOn_ = shownName();
             }
+            if (!down_.count(1)) firstDownOn_.clear();
+        } else if (cmd == "frames" && down_.count(1) && !firstDownOn_.empty()) {
+            // A first finger that took hold of something: the hands come back to that spot.
+            if (firstDownOn_ == shownName() && !inTransition() && !dragStillHeld().empty()) {
+                auto& spots = grabs_[firstDownOn_];
+                if (spots.size() < 16 && std::find(spots.begin(), spots.end(), firstDown_) == spots.end())
+                    spots.push_back(firstDown_);
+            }
+            firstDownOn_.clear();
+            return;
         } else if (cmd != "tap" && cmd != "drag") {
             return;
         }
@@ -332,8 +343,22 @@ private:
             if (lines_[here] - visitStart_ < (overplayed ? 10 : dwell_)) return false;
             goal_ = leastPlayed(here);
             hops_ = 0;
+            goalSteps_ = 0;
             dwell_ = 80 + pick(80);
             if (goal_.empty()) return false;
+            // A squeezed screen moves its buttons: the way is taken at full size.
+            if (squeezed_) {
+                squeezed_ = false;
+                line = "host scale 100";
+                return true;
+            }
+        }
+        // A way that keeps leading elsewhere (a button that moved, a screen that sends the
+        // monkey back) is given up, whatever screens it passed.
+        if (++goalSteps_ > 24) {
+            goal_.clear();
+            visitStart_ = lines_[here];
+            return false;
         }
         // A screen that will not let the monkey through keeps it a while longer.
         if (hops_++ >= 6) {
@@ -343,6 +368,7 @@ private:
         }
         // A squeezed or shrunken screen may hide the button: the host puts it back first.
         if (hops_ == 3) {
+            squeezed_ = false;
             line = "host scale 100";
             return true;
         }
@@ -354,11 +380,13 @@ private:
     }
 
     bool holdingSplash() const {
-        if (shownName() != kSplash || played_ == 0) return false;
-        // Its share of the lines the whole run will play, at the rate of lines per event so far.
+        if (shownName() != kSplash) return false;
+        // Its share of the lines the whole run will play, at the rate of lines per event so
+        // far (every event is at least one line, which is all the first ones can tell).
         long all = 0;
         for (const auto& [screen, n] : lines_) all += n;
-        const double expected = static_cast<double>(all) * static_cast<double>(o_.events) / static_cast<double>(played_);
+        const double perEvent = played_ > 0 ? std::max(1.0, static_cast<double>(all) / static_cast<double>(played_)) : 1.0;
+        const double expected = perEvent * static_cast<double>(o_.events);
         return static_cast<double>(lines_.count(kSplash) ? lines_.at(kSplash) : 0) < kSplashShare * expected;
     }
 
@@ -457,12 +485,18 @@ private:
         Size win = Director::instance().winSize();
         std::vector<Rect> targets;
         if (!anywhere && shownScene()) collectTargets(shownScene(), win, targets);
-        // While the run keeps its share on the splash, its one button is left alone.
-        Rect avoid{0, 0, 0, 0};
+        // While the run keeps its share on the splash, its one button is left alone, tested
+        // as the splash tests it (in its parent's space: a squeeze may have made the
+        // screen's own box meaningless).
+        const Node* avoid = nullptr;
         if (holdingSplash())
             if (const auto* owner = StateRegistry::instance().owner(sceneLayer(shownScene())))
                 for (const auto& w : owner->watches)
-                    if (w.name == "play_picture" && w.nodeAt(0)) avoid = w.nodeAt(0)->worldBoundingBox();
+                    if (w.name == "play_picture" && w.nodeAt(0)) avoid = w.nodeAt(0);
+        auto avoided = [&](Vec2 p) {
+            if (!avoid || !avoid->parent()) return false;
+            return avoid->boundingBox().containsPoint(avoid->parent()->convertToNodeSpace(p));
+        };
         Vec2 p;
         for (int tries = 0; tries < 20; ++tries) {
             if (targets.empty()) {
@@ -471,7 +505,7 @@ private:
                 const Rect& r = targets[static_cast<size_t>(pick(static_cast<int>(targets.size())))];
                 p = {uniform(r.origin.x, r.origin.x + r.size.width), uniform(r.origin.y, r.origin.y + r.size.height)};
             }
-            if (!avoid.containsPoint(p)) break;
+            if (!avoided(p)) break;
         }
         return {std::round(p.x * kDesignWidth / win.width * 10) / 10, std::round(p.y * kDesignHeight / win.height * 10) / 10};
     }
@@ -514,7 +548,12 @@ private:
         if (r < 72) return fmt("wait %.2f", uniform(0.05f, 2.0f));
         if (r < 77) return fmt("frames %d", 1 + pick(20));
         if (r < 82) return backKey();
-        if (r < 85) return std::string("host scale ") + kSqueezes[pick(std::size(kSqueezes))];
+        if (r < 85) {
+            const char* squeeze = kSqueezes[pick(std::size(kSqueezes))];
+            // Whether the screen may be squeezed now (a value the game takes or refuses).
+            squeezed_ = std::string(squeeze) != "100";
+            return std::string("host scale ") + squeeze;
+        }
         if (r < 88) return pick(2) ? "host ad-available" : "host video-shown";
         if (r < 90) {
             pending_.push_back(fmt("frames %d", 1 + pick(10)));
@@ -537,7 +576,12 @@ private:
         std::vector<std::string> l;
         auto at = [&](const char* phase, int id, Vec2 p) { return fmt("touch %s %d %.1f %.1f", phase, id, p.x, p.y); };
         auto end = [&](int inFour) { return pick(4) < inFour ? "cancelled" : "ended"; };
-        const Vec2 a = target(false), b = target(pick(2) == 0);
+        // Half the time from a spot where a finger took hold of something on this screen.
+        const auto spots = grabs_.find(shownName());
+        const Vec2 a = spots != grabs_.end() && !spots->second.empty() && pick(2)
+                           ? spots->second[static_cast<size_t>(pick(static_cast<int>(spots->second.size())))]
+                           : target(false);
+        const Vec2 b = target(pick(2) == 0);
         const Vec2 mid{std::round((a.x + b.x) * 5) / 10, std::round((a.y + b.y) * 5) / 10};
         const bool overDrag = r < 9 || pick(2);
         if (overDrag) {
@@ -550,6 +594,7 @@ private:
             l.push_back(at("moved", 1, b));
             l.push_back("frames 1");
             l.push_back(at("cancelled", 1, b));
+            if (pick(2)) l.push_back(fmt("wait %.2f", kRestSeconds + 0.1));
             return sequence(std::move(l));
         }
         if (r < 6) {
@@ -585,6 +630,8 @@ private:
             l.push_back("frames 1");
             l.push_back(at(end(1), 1, b));
         }
+        // Half the time the hands then rest, long enough for the screen to be seen at rest.
+        if (pick(2)) l.push_back(fmt("wait %.2f", kRestSeconds + 0.1));
         return sequence(std::move(l));
     }
 
@@ -613,11 +660,18 @@ private:
     std::vector<std::string> seen_;
     std::set<int> down_;
     double liftedAt_ = 0;
+    // Where the first finger last went down, and on which screen (empty: it is up again).
+    Vec2 firstDown_;
+    std::string firstDownOn_;
+    // Per screen, spots where a first finger took hold of something.
+    std::map<std::string, std::vector<Vec2>> grabs_;
     std::map<std::string, long> lines_;
     std::string visit_, goal_;
     long visitStart_ = 0;
     long dwell_ = 100;
     int hops_ = 0;
+    int goalSteps_ = 0;
+    bool squeezed_ = false;
 };
 
 struct Outcome {
@@ -748,9 +802,11 @@ void printShares(const std::string& path) {
 
 }  // namespace
 
-std::vector<std::string> shrinkLines(std::vector<std::string> lines,
-                                     const std::function<bool(const std::vector<std::string>&)>& fails, int budget) {
-    // Delta debugging: drop ever smaller slices while what is left still fails.
+namespace {
+
+// Delta debugging: drop ever smaller slices while what is left still fails.
+std::vector<std::string> dropSlices(std::vector<std::string> lines,
+                                    const std::function<bool(const std::vector<std::string>&)>& fails, int& budget) {
     size_t parts = 2;
     while (lines.size() >= 2 && budget > 0) {
         const size_t chunk = (lines.size() + parts - 1) / parts;
@@ -770,6 +826,81 @@ std::vector<std::string> shrinkLines(std::vector<std::string> lines,
             if (chunk <= 1) break;
             parts = std::min(lines.size(), parts * 2);
         }
+    }
+    return lines;
+}
+
+// The frames a line lets pass: a wait's or a drag's length, a tap's one frame; -1 for a
+// line that is not about time.
+long framesOf(const std::string& line, bool& onlyTime) {
+    std::istringstream in(line);
+    std::string word;
+    in >> word;
+    onlyTime = word == "wait" || word == "frames";
+    double v[5];
+    if (word == "wait" && (in >> v[0]) && std::isfinite(v[0]) && v[0] >= 0) return std::lround(v[0] * 60);
+    if (word == "frames" && (in >> v[0]) && std::isfinite(v[0]) && v[0] >= 0) return std::lround(v[0]);
+    if (word == "tap") return 1;
+    if (word == "drag" && (in >> v[0] >> v[1] >> v[2] >> v[3] >> v[4]) && std::isfinite(v[4]) && v[4] >= 0)
+        return std::lround(v[4] * 60);
+    onlyTime = false;
+    return -1;
+}
+
+std::string waitFor(long frames) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "wait %.4f", static_cast<double>(frames) / 60);
+    return buf;
+}
+
+// Waits in a row played as one.
+std::vector<std::string> joinWaits(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    long run = 0;
+    int inRun = 0;
+    auto flush = [&] {
+        if (inRun > 0) out.push_back(waitFor(run));
+        run = 0, inRun = 0;
+    };
+    for (const std::string& l : lines) {
+        bool onlyTime = false;
+        const long f = framesOf(l, onlyTime);
+        if (onlyTime) {
+            run += f, ++inRun;
+            continue;
+        }
+        flush();
+        out.push_back(l);
+    }
+    flush();
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> shrinkLines(std::vector<std::string> lines,
+                                     const std::function<bool(const std::vector<std::string>&)>& fails, int budget) {
+    lines = dropSlices(std::move(lines), fails, budget);
+    // What is left is mostly the way to the faulty screen, whose taps and drags often only
+    // let time pass: each is tried as a wait as long, and waits in a row as one, keeping
+    // the time every later line lands at.
+    for (bool changed = true; changed && budget > 0;) {
+        changed = false;
+        for (size_t i = 0; i < lines.size() && budget > 0; ++i) {
+            bool onlyTime = false;
+            const long f = framesOf(lines[i], onlyTime);
+            if (f < 0 || onlyTime) continue;
+            std::vector<std::string> candidate = lines;
+            candidate[i] = waitFor(f);
+            --budget;
+            if (fails(candidate)) lines = std::move(candidate), changed = true;
+        }
+        std::vector<std::string> joined = joinWaits(lines);
+        if (joined.size() < lines.size() && budget > 0) {
+            --budget;
+            if (fails(joined)) lines = std::move(joined), changed = true;
+        }
+        if (changed) lines = dropSlices(std::move(lines), fails, budget);
     }
     return lines;
 }

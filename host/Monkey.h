@@ -41,7 +41,7 @@ struct MonkeyOptions {
     long events = 500;        // lines played per run (the checks' own lines not counted)
     std::string outDir = "monkey-out";
     int lineSeconds = 120;    // a line (its frames) taking longer is a frame that never ends
-    int shrinkRuns = 150;     // replays the shrinker may spend
+    int shrinkRuns = 250;     // replays the shrinker may spend
     std::string failOn;       // a played line starting with this fails (tries the shrinker)
     std::string crashOn;      // a played line starting with this aborts the game (tries the crash path)
     // A planted fault: the treatment and front screens drop cancelled touches, so a
@@ -61,7 +61,8 @@ struct MonkeyOptions {
 int runMonkey(const MonkeyOptions& options);
 
 // The smallest sublist of `lines` (in order) for which `fails` still holds, found by
-// delta debugging within `budget` calls of `fails`. `lines` itself must fail.
+// delta debugging within `budget` calls of `fails`, then with taps and drags that only
+// let time pass turned into waits, and waits in a row joined. `lines` itself must fail.
 std::vector<std::string> shrinkLines(std::vector<std::string> lines,
                                      const std::function<bool(const std::vector<std::string>&)>& fails, int budget);
 

@@ -15,7 +15,7 @@ const char* kUsage =
     "  --frame WxH        frame size in pixels (default 320x480)\n"
     "  --out DIR          scripts, failures and shrunk scripts (default monkey-out)\n"
     "  --line-seconds S   longest a line may take before it counts as a frame that never ends (default 120)\n"
-    "  --shrink-runs N    replays the shrinker may spend (default 150)\n"
+    "  --shrink-runs N    replays the shrinker may spend (default 250)\n"
     "  --replay FILE      play a script with every check instead of playing at random\n"
     "  --fail-on TEXT     count a played line starting with TEXT as a failure (tries the shrinker)\n"
     "  --crash-on TEXT    abort the game after a line starting with TEXT (tries the crash path)\n"

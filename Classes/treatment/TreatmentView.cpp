@@ -1,5 +1,7 @@
 #include "treatment/TreatmentView.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <vector>
 
@@ -36,12 +38,15 @@
 #include "engine/base/StateRegistry.h"
 #include "engine/base/Log.h"
 #include "engine/platform/HostBridge.h"
+#include "engine/actions/grid/NodeGrid.h"
+#include "engine/render/FrameFingerprint.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/Stage.h"
 
 namespace {
 
@@ -318,6 +323,9 @@ void TreatmentView::build_view_texture() {
     view_texture->setPosition(page::point(384, 512));
     view_texture->setAnchorPoint({0.5f, 0.5f});
     view_texture->sprite()->setBlendFunc({tw::gl::SRC_ALPHA, tw::gl::ONE_MINUS_SRC_ALPHA});
+    // Nothing of it shows until the cut-out opens.
+    const tw::Rect nothing;
+    view_texture->confineTo(&nothing);
     addChild(view_texture, 2);
 }
 
@@ -329,28 +337,130 @@ void TreatmentView::set_outside_list(std::initializer_list<tw::Node*> nodes) {
     }
 }
 
-void TreatmentView::clear_texture() {
-    if (!view_texture) return;
-    view_texture->beginWithClear(0, 0, 0, 1);
-    for (int i = 0; i < outside_count_; ++i) view_texture->visitNode(outside_list_[i], this);
-    view_texture->end();
+namespace {
+
+// Sums up the window-point box of everything a node would draw (its quads' corners and
+// its triangles), drawing nothing.
+class DrawnBox final : public tw::Renderer {
+public:
+    tw::Rect box() const {
+        if (!(x1_ > x0_) || !(y1_ > y0_)) return {};
+        return {x0_, y0_, x1_ - x0_, y1_ - y0_};
+    }
+    void beginFrame() override {}
+    void endFrame() override {}
+    void drawQuad(const tw::Quad& q) override {
+        const float w = q.size.width, h = q.size.height;
+        for (tw::Vec2 corner : {tw::Vec2{0, 0}, tw::Vec2{w, 0}, tw::Vec2{0, h}, tw::Vec2{w, h}}) take(q.transform.apply(corner));
+    }
+    void drawTriangles(const tw::TriangleMesh& mesh) override {
+        if (!mesh.vertices) return;
+        for (size_t i = 0; i < mesh.triangleCount * 3; ++i) take(mesh.vertices[i].position);
+    }
+    void pushTarget(tw::RenderTarget*) override {}
+    void popTarget() override {}
+    void clear(tw::Color4F) override {}
+    void setColorMask(bool, bool, bool, bool) override {}
+
+private:
+    void take(tw::Vec2 p) {
+        x0_ = std::min(x0_, p.x), y0_ = std::min(y0_, p.y);
+        x1_ = std::max(x1_, p.x), y1_ = std::max(y1_, p.y);
+    }
+    float x0_ = FLT_MAX, y0_ = FLT_MAX, x1_ = -FLT_MAX, y1_ = -FLT_MAX;
+};
+
+tw::AffineTransform parentWorld(const tw::Node* n) {
+    return n->parent() ? n->parent()->nodeToWorldTransform() : tw::AffineTransform::identity();
 }
 
-void TreatmentView::draw_taxture() {
-    if (!view_texture) return;
-    view_texture->begin();
-    view_texture->setColorMask(true, true, true, true);
-    view_texture->visitNode(magnifier_mask, this);
-    view_texture->end();
+// One for every cut-out: a scene draws on the main thread, one at a time.
+tw::FrameFingerprint& cutPrint() {
+    static tw::FrameFingerprint print;
+    return print;
 }
 
-void TreatmentView::xray_view(float) {
-    clear_texture();
-    draw_taxture();
-}
+}  // namespace
+
+void TreatmentView::clear_texture() { cut_open_ = true; }
+
+void TreatmentView::draw_taxture() { cut_open_ = true; }
+
+void TreatmentView::xray_view(float) { cut_open_ = true; }
 
 void TreatmentView::clear_view_transparent() {
-    if (view_texture) view_texture->clear(0, 0, 0, 0);
+    cut_open_ = false;
+    cut_printed_ = false;
+    cut_box_ = {};
+    if (!view_texture) return;
+    const tw::Rect nothing;
+    view_texture->confineTo(&nothing);
+}
+
+bool TreatmentView::is_outside(const tw::Node* node) const {
+    for (int i = 0; i < outside_count_; ++i)
+        if (outside_list_[i] == node) return true;
+    return false;
+}
+
+void TreatmentView::refresh_cut() {
+    // Only the pixels the mask can touch show anything but the outside, which the
+    // frame holds already: the texture keeps just those.
+    DrawnBox drawn;
+    drawn.setWindowClip(true);
+    if (magnifier_mask) magnifier_mask->visit(drawn, parentWorld(magnifier_mask));
+    const tw::Rect box = drawn.box();
+    view_texture->confineTo(&box);
+    cut_box_ = *view_texture->confinement();
+    if (view_texture->confinedToNothing()) return;
+
+    // Drawn again only when what it would hold changed (a road tile moving through it,
+    // the glass moved, a face changing under it).
+    tw::FrameFingerprint& print = cutPrint();
+    const tw::ViewFit& fit = tw::Stage::instance().viewFit();
+    print.start(fit.frame, fit.scale, fit.offset);
+    print.setClipBox(&cut_box_);
+    print.setWindowClip(true);
+    for (int i = 0; i < outside_count_; ++i)
+        if (outside_list_[i]) outside_list_[i]->visit(print, parentWorld(outside_list_[i]));
+    if (magnifier_mask) magnifier_mask->visit(print, parentWorld(magnifier_mask));
+    print.setWindowClip(false);
+    print.setClipBox(nullptr);
+    if (cut_printed_ && print.value() == cut_print_) return;
+    cut_print_ = print.value();
+    cut_printed_ = true;
+    ++cut_redraws_;
+
+    // The outside over opaque black, as the frame has it, with the mask's hole.
+    view_texture->beginWithClear(0, 0, 0, 1);
+    for (int i = 0; i < outside_count_; ++i) view_texture->visitNode(outside_list_[i]);
+    view_texture->setColorMask(true, true, true, true);
+    view_texture->visitNode(magnifier_mask);
+    view_texture->end();
+}
+
+void TreatmentView::visit(tw::Renderer& r, const tw::AffineTransform& parentToWorld) {
+    if (!cut_open_ || !view_texture) return XTLayer::visit(r, parentToWorld);
+    if (!isDrawn()) return;
+    if (grid() && grid()->drawThrough(*this, r, parentToWorld)) return;
+    // Without a backend nothing is drawn, into the texture either.
+    if (tw::Stage::instance().hasRenderer()) refresh_cut();
+    tw::MarginsOpen margins(r, reachesMargins_);
+    const tw::AffineTransform world = parentToWorld.after(nodeToParentTransform());
+    bool under = true;
+    const bool nothing = cut_box_.size.width <= 0 || cut_box_.size.height <= 0;
+    auto show = [&](tw::Node* child) {
+        if (child == view_texture) under = false;
+        if (!under || is_outside(child)) return child->visit(r, world);
+        // Under the texture and not in it: it shows through the hole only.
+        if (nothing) return;
+        tw::ClipTo clip(r, cut_box_);
+        child->visit(r, world);
+    };
+    size_t i = 0;
+    for (; i < children_.size() && children_[i]->zOrder() < 0; ++i) show(children_[i]);
+    draw(r, world);
+    for (; i < children_.size(); ++i) show(children_[i]);
 }
 
 // ---------------------------------------------------------------------------------------

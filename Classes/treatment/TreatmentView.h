@@ -61,6 +61,7 @@ class ZorImage;
 class ZorLayer;
 namespace tw {
 class Animate;
+class Renderer;
 class ParticleSystem;
 class RenderTexture;
 }  // namespace tw
@@ -175,14 +176,26 @@ public:
     void sound_set(float dt);
 
     // ---- cut-out view -----------------------------------------------------------------
-    // Clears the texture to opaque black and draws the outside list into it.
+    // While the cut-out is open, the texture holds the outside list over opaque black
+    // with the mask's hole punched in it, and the nodes under it that are not in the
+    // list show through the hole only. The frame has the outside already, so only the
+    // mask's box counts: the texture keeps, draws and shows just that part, and the
+    // nodes under it draw only there (nothing at all while the mask is hidden). It is
+    // made as the frame is drawn, and again only when what it holds changed.
+    //
+    // Each opens the cut-out (the texture holds the outside, then the hole).
     void clear_texture();
-    // Punches the mask's hole into the texture.
     void draw_taxture();
-    // Both, every frame while the window can be open.
+    // Scheduled every frame while the window can be open: keeps it open.
     void xray_view(float dt);
-    // Clears the texture to transparent: the plain scene shows through.
+    // Closes it: nothing of the texture shows, the plain scene shows through.
     void clear_view_transparent();
+    // How many times the texture was drawn (tests).
+    int cut_redraws() const { return cut_redraws_; }
+    // The part of the window the cut-out shows in (empty: none).
+    tw::Rect cut_box() const { return cut_box_; }
+
+    void visit(tw::Renderer& r, const tw::AffineTransform& parentToWorld) override;
 
     // ---- shell ------------------------------------------------------------------------
     void keyBackClicked() override;
@@ -296,5 +309,13 @@ protected:
 
 private:
     void press_top_item(ZorImage* item, float delay);
+    bool is_outside(const tw::Node* node) const;
+    // Fits the texture to the mask's box and draws it again when what it holds changed.
+    void refresh_cut();
     Traits traits_;
+    bool cut_open_ = false;
+    tw::Rect cut_box_;
+    bool cut_printed_ = false;
+    uint64_t cut_print_ = 0;
+    int cut_redraws_ = 0;
 };

@@ -41,6 +41,8 @@ public:
 
 private:
     void windowClipChanged() override;
+    // Drawing under a clip box is not kept: it is made at once.
+    void clipBoxChanged() override { kept_ = false; }
     std::vector<Op>* ops_ = nullptr;
     bool kept_ = true;
 };

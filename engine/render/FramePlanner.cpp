@@ -27,7 +27,7 @@ void FramePlanner::start(const ViewFit& fit, std::vector<PlannedDraw>* draws, co
     frameW_ = std::clamp(static_cast<int>(std::lround(fit.frame.width)), 1, 16384);
     frameH_ = std::clamp(static_cast<int>(std::lround(fit.frame.height)), 1, 16384);
     toPixels_ = RenderTarget::mappingOf(fit.scale, fit.offset, frameH_);
-    windowBox_ = RenderTarget::windowBoxOf(toPixels_, fit.window, frameW_, frameH_);
+    windowBox_ = RenderTarget::pointsBoxOf(toPixels_, {{0, 0}, fit.window}, frameW_, frameH_);
     draws_ = draws;
     draws_->clear();
     covers_ = covers;
@@ -43,6 +43,7 @@ void FramePlanner::start(const ViewFit& fit, std::vector<PlannedDraw>* draws, co
     drawnInto_.clear();
     ++frameNumber_;
     resetWindowClip(false);
+    setClipBox(nullptr);
 }
 
 void FramePlanner::record(const ViewFit& fit, std::vector<PlannedDraw>* draws, const Renderer* covers) {
@@ -59,11 +60,25 @@ void FramePlanner::follow(const ViewFit& fit, std::vector<PlannedDraw>* draws, R
     rects_ = rects;
 }
 
-PixelBox FramePlanner::drawable() const { return windowClip() ? windowBox_ : PixelBox{0, 0, frameW_, frameH_}; }
+PixelBox FramePlanner::clipped(PixelBox box) const {
+    if (const Rect* clip = clipBox()) {
+        box = frameplan::intersect(box, RenderTarget::pointsBoxOf(toPixels_, *clip, frameW_, frameH_));
+        if (isEmpty(box)) box = kNone;
+    }
+    return box;
+}
+
+PixelBox FramePlanner::drawable() const {
+    return clipped(windowClip() ? windowBox_ : PixelBox{0, 0, frameW_, frameH_});
+}
 
 void FramePlanner::mixState(Hash& h) const {
     const uint8_t state[5] = {mask_[0], mask_[1], mask_[2], mask_[3], windowClip()};
     h.mix(state, sizeof state);
+    if (const Rect* clip = clipBox()) {
+        const float box[4] = {clip->origin.x, clip->origin.y, clip->size.width, clip->size.height};
+        h.mix(box, sizeof box);
+    }
 }
 
 void FramePlanner::mixTexture(Hash& h, const Texture* t) const {
@@ -124,6 +139,8 @@ bool FramePlanner::note(Hash h, const PixelBox& box, const PixelBox& cover, cons
         pushed_.back().sum.value(h.h);
         return backend_ != nullptr;
     }
+    // Clipped away wholly: it draws nothing, in either walk.
+    if (isEmpty(box)) return false;
     h.mix(&box, sizeof box);
     const size_t index = draws_->size();
     draws_->push_back({h.h, box, cover});
@@ -228,15 +245,21 @@ void FramePlanner::clear(Color4F c) {
     const float v[4] = {c.r, c.g, c.b, c.a};
     h.mix(v, sizeof v);
     if (!pushed_.empty()) {
-        // What was there before no longer shows.
+        // What was there before no longer shows (all of it, unless a clip box keeps some).
         Pushed& p = pushed_.back();
-        p.sum = h;
-        p.cleared = true;
+        mixState(h);
+        if (clipBox()) {
+            p.sum.value(h.h);
+        } else {
+            p.sum = h;
+            p.cleared = true;
+        }
         if (backend_) backend_->clear(c);
         return;
     }
-    // All of the frame, whatever the clip and the channels written.
-    const PixelBox all{0, 0, frameW_, frameH_};
+    // All of the frame (within the clip box), whatever the window clip and the channels.
+    mixState(h);
+    const PixelBox all = clipped({0, 0, frameW_, frameH_});
     const std::vector<PixelBox>* pieces;
     if (note(h, all, all, pieces)) pass(all, pieces, [&] { backend_->clear(c); });
 }
@@ -271,6 +294,10 @@ void FramePlanner::setColorMask(bool r, bool g, bool b, bool a) {
 
 void FramePlanner::windowClipChanged() {
     if (backend_) backend_->setWindowClip(windowClip());
+}
+
+void FramePlanner::clipBoxChanged() {
+    if (backend_) backend_->setClipBox(clipBox());
 }
 
 void FramePlanner::beginFrame() {

@@ -53,11 +53,14 @@ private:
     };
     void start(const ViewFit& fit, std::vector<PlannedDraw>* draws, const Renderer* covers);
     void windowClipChanged() override;
+    void clipBoxChanged() override;
     // What every draw carries beside its own fields: the channels written and the clip.
     void mixState(Hash& h) const;
     void mixQuad(Hash& h, const Quad& q) const;
     void mixTexture(Hash& h, const Texture* t) const;
     PixelBox drawable() const;
+    // Within the clip box, when one is set (empty when it misses it).
+    PixelBox clipped(PixelBox box) const;
     PixelBox quadBox(const Quad& q) const;
     PixelBox coverOf(const Quad& q) const;
     // Notes a draw: onto the screen, one entry of the list; into a pushed target, a part

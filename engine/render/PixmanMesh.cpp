@@ -649,6 +649,8 @@ void PixmanRenderer::drawTriangles(const TriangleMesh& mesh) {
         const int x1 = std::min(box.x1, clipInt(std::ceil(run.maxX)) + 1);
         const int y1 = std::min(box.y1, clipInt(std::ceil(run.maxY)) + 1);
         if (x0 >= x1 || y0 >= y1) continue;
+        // A run writes within its box; gaps between its triangles are not taken off.
+        noteDrawn(x0, y0, x1, y1);
 
         const bool unit = isUnitMap(run.map);
         const Map snapped = unit ? Map{1, 0, 0, 1, std::round(run.map.tx), std::round(run.map.ty)} : run.map;

@@ -106,8 +106,15 @@ void PixmanRenderer::syncScreen() {
 }
 
 PixelBox PixmanRenderer::unclipped(const RenderTarget& t) const {
-    if (!windowClip() || !hasFit_) return {0, 0, t.width(), t.height()};
-    return t.windowBox(fit_.window);
+    PixelBox box{0, 0, t.width(), t.height()};
+    if (windowClip() && hasFit_) box = t.windowBox(fit_.window);
+    if (const Rect* clip = clipBox()) {
+        const PixelBox c = t.pointsBox(*clip);
+        box = {std::max(box.x0, c.x0), std::max(box.y0, c.y0), std::min(box.x1, c.x1), std::min(box.y1, c.y1)};
+        // Nothing left: an empty box that every bound check reads as such.
+        if (box.x0 >= box.x1 || box.y0 >= box.y1) box = {0, 0, 0, 0};
+    }
+    return box;
 }
 
 PixelBox PixmanRenderer::drawable(const RenderTarget& t) const {
@@ -144,6 +151,7 @@ void PixmanRenderer::endFrame() {
 
 void PixmanRenderer::pushTarget(RenderTarget* target) {
     if (!target) return;
+    RenderTarget::noteOffscreenWrite();
     targets_.push_back(target);
 }
 
@@ -163,12 +171,18 @@ void PixmanRenderer::clear(Color4F c) {
                          static_cast<uint16_t>(mul255(byte(c.b), a) * 257), static_cast<uint16_t>(a * 257)};
     RenderTarget& t = currentTarget();
     pixman_box32_t box{0, 0, t.width(), t.height()};
+    if (const Rect* clip = clipBox()) {
+        const PixelBox part = t.pointsBox(*clip);
+        if (part.x0 >= part.x1 || part.y0 >= part.y1) return;
+        box = {part.x0, part.y0, part.x1, part.y1};
+    }
     if (hasScreenClip_ && &t == &screen_) {
-        box = {std::max(0, screenClip_.x0), std::max(0, screenClip_.y0), std::min(box.x2, screenClip_.x1),
+        box = {std::max(box.x1, screenClip_.x0), std::max(box.y1, screenClip_.y0), std::min(box.x2, screenClip_.x1),
                std::min(box.y2, screenClip_.y1)};
         if (box.x1 >= box.x2 || box.y1 >= box.y2) return;
     }
     pixman_image_fill_boxes(PIXMAN_OP_SRC, t.image(), &color, 1, &box);
+    noteDrawn(box.x1, box.y1, box.x2, box.y2);
 }
 
 void PixmanRenderer::setColorMask(bool r, bool g, bool b, bool a) {
@@ -407,6 +421,7 @@ void PixmanRenderer::drawQuad(const Quad& q) {
             y1 = pixels::ceilWithin(p.maxY - 0.5, box.y0, box.y1);
             if (x0 >= x1 || y0 >= y1) return;
             setPixel(solidFill_, color);
+            noteDrawn(x0, y0, x1, y1);
             if (known)
                 pixman_image_composite32(op, solidFill_, nullptr, t.image(), 0, 0, 0, 0, x0, y0, x1 - x0, y1 - y0);
             else
@@ -419,6 +434,7 @@ void PixmanRenderer::drawQuad(const Quad& q) {
         setPixel(solidShape_, color);
         pixman_transform_t pt = toPixman(toUnit);
         pixman_image_set_transform(solidShape_, &pt);
+        noteDrawn(x0, y0, x1, y1);
         if (known)
             pixman_image_composite32(op, solidShape_, nullptr, t.image(), x0, y0, 0, 0, x0, y0, x1 - x0, y1 - y0);
         else
@@ -477,11 +493,15 @@ void PixmanRenderer::drawQuad(const Quad& q) {
             if (keepable && filtered::best() == filtered::Kernel::Avx2 && !filtered::landsOnWholeColumns(pt))
                 if (const filtered::ColumnMix* mix = resampled_.findColumns(key, sampler, pt)) {
                     mix->blend(pt, tint, fop, pixels, stride, y0, y1, x0, x1);
+                    noteDrawn(x0, y0, x1, y1);
                     return;
                 }
             // Stretched only in y: two texel rows mixed per target row, the same bits for
             // far less work.
-            if (filtered::blendStretchedRows(sampler, pt, tint, fop, pixels, stride, x0, y0, x1, y1)) return;
+            if (filtered::blendStretchedRows(sampler, pt, tint, fop, pixels, stride, x0, y0, x1, y1)) {
+                noteDrawn(x0, y0, x1, y1);
+                return;
+            }
             // Any other scale or turn: the one-pass filtered blend gives pixman's bits
             // without its general bilinear path, which costs several times as much. (A
             // batch never gets here: drawQuads hands such quads to the blend itself.)
@@ -494,6 +514,7 @@ void PixmanRenderer::drawQuad(const Quad& q) {
     }
 
     const int w = x1 - x0, h = y1 - y0;
+    noteDrawn(x0, y0, x1, y1);
     if (!known) {
         drawGeneral(general, t, src, mask, srcX, srcY, x0, y0, x1, y1, invArr);
     } else if (!componentAlpha) {
@@ -539,6 +560,7 @@ int PixmanRenderer::prepareFiltered(const Quad& q, FilteredQuad& f) const {
 
 void PixmanRenderer::drawFiltered(const std::vector<FilteredQuad>& run, RenderTarget& t) {
     if (run.empty()) return;
+    for (const FilteredQuad& f : run) noteDrawn(f.x0, f.y0, f.x1, f.y1);
     struct Job {
         const std::vector<FilteredQuad>& run;
         uint32_t* pixels;

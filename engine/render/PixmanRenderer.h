@@ -5,6 +5,7 @@
 // blend pair.
 #include <pixman.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -42,10 +43,25 @@ public:
     ResampleCache& resampleCache() { return resampled_; }
     RenderTarget& currentTarget() const { return *targets_.back(); }
     // The pixels of `t` draws may touch now: all of it, or the window's part of it while
-    // the window clip is on; on the frame, within the screen clip as well.
+    // the window clip is on, within the clip box when one is set; on the frame, within
+    // the screen clip as well.
     PixelBox drawable(const RenderTarget& t) const;
 
+    // What the composites have written since the last reset: how many landed in a target
+    // and the pixels of their boxes, clipped to it (a pixel written twice counts twice).
+    struct DrawStats {
+        uint64_t composites = 0;
+        uint64_t pixelsCovered = 0;
+    };
+    const DrawStats& drawStats() const { return stats_; }
+    void resetDrawStats() { stats_ = {}; }
+
 private:
+    void noteDrawn(int x0, int y0, int x1, int y1) {
+        ++stats_.composites;
+        stats_.pixelsCovered += static_cast<uint64_t>(x1 - x0) * static_cast<uint64_t>(y1 - y0);
+    }
+    DrawStats stats_;
     struct QuadPlan;
     struct FilteredQuad;
     // False when the quad draws nothing.
@@ -65,7 +81,7 @@ private:
     void ensureTriangleMask(int w, int h);
 
     // drawable() before the screen clip: what a draw's kept resampling is made for, so
-    // that the same draw clipped anew each frame still finds it.
+    // that the same draw clipped to other damage each frame still finds it.
     PixelBox unclipped(const RenderTarget& t) const;
 
     RenderTarget screen_;

@@ -40,9 +40,9 @@ void RenderTarget::follow(const ViewFit& fit) {
     setMapping(fit.scale, fit.offset);
 }
 
-PixelBox RenderTarget::windowBoxOf(const AffineTransform& m, Size window, int w, int h) {
-    const double xa = m.tx, xb = double(m.a) * window.width + m.tx;
-    const double ya = m.ty, yb = double(m.d) * window.height + m.ty;
+PixelBox RenderTarget::pointsBoxOf(const AffineTransform& m, const Rect& points, int w, int h) {
+    const double xa = double(m.a) * points.minX() + m.tx, xb = double(m.a) * points.maxX() + m.tx;
+    const double ya = double(m.d) * points.minY() + m.ty, yb = double(m.d) * points.maxY() + m.ty;
     return {pixels::floorWithin(std::min(xa, xb) + 0.5, 0, w), pixels::floorWithin(std::min(ya, yb) + 0.5, 0, h),
             pixels::floorWithin(std::max(xa, xb) + 0.5, 0, w), pixels::floorWithin(std::max(ya, yb) + 0.5, 0, h)};
 }

@@ -39,8 +39,12 @@ public:
     }
     // The pixels a window of `window` points covers here, each edge rounded to the pixel
     // edge nearest it, within the image.
-    PixelBox windowBox(Size window) const { return windowBoxOf(pointsToPixels(), window, width_, height_); }
-    static PixelBox windowBoxOf(const AffineTransform& pointsToPixels, Size window, int widthPixels, int heightPixels);
+    PixelBox windowBox(Size window) const { return pointsBox({{0, 0}, window}); }
+    // The same for any rectangle of window points; empty (x0 == x1 or y0 == y1) when it
+    // misses the image.
+    PixelBox pointsBox(const Rect& points) const { return pointsBoxOf(pointsToPixels(), points, width_, height_); }
+    // The same for an image of w x h pixels mapped by `pointsToPixels`.
+    static PixelBox pointsBoxOf(const AffineTransform& pointsToPixels, const Rect& points, int w, int h);
     // Replaces the pixels with a cleared image of a new size.
     void resize(int widthPixels, int heightPixels);
     // The frame as a view fit has it: sized to its pixels (kept when they are the same),
@@ -56,12 +60,19 @@ public:
     using GoneHook = void (*)(const RenderTarget*);
     static void setGoneHook(GoneHook hook);
 
+    // Counts the moments the pixels of some image other than the frame may have
+    // changed (a drawing into it began, it was cleared): a frame that asks for the same
+    // drawing as the last one still looks different when this moved meanwhile.
+    static uint64_t offscreenWrites() { return offscreenWrites_; }
+    static void noteOffscreenWrite() { ++offscreenWrites_; }
+
 private:
     pixman_image_t* image_ = nullptr;
     int width_ = 0, height_ = 0;
     float scale_ = 1;
     Vec2 offset_;
     uint64_t version_ = 0;
+    static inline uint64_t offscreenWrites_ = 0;
 };
 
 }  // namespace tw

@@ -1,6 +1,7 @@
 #pragma once
 // The one contract a drawing backend implements. Coordinates handed in are window
 // points (y up); the backend maps them to the pixels of its current target.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -91,7 +92,8 @@ public:
     // Subsequent draws go to `target` until popTarget.
     virtual void pushTarget(RenderTarget* target) = 0;
     virtual void popTarget() = 0;
-    // Clears the current target (all of it, ignoring the colour mask).
+    // Clears the current target (all of it, ignoring the colour mask and the window
+    // clip; only the clip box's part of it while one is set).
     virtual void clear(Color4F c) = 0;
     // Which channels subsequent draws write, as glColorMask.
     virtual void setColorMask(bool r, bool g, bool b, bool a) = 0;
@@ -119,14 +121,55 @@ public:
     }
     bool windowClip() const { return windowClip_; }
 
+    // While set, draws land only inside `box`: window points, each edge rounded to the
+    // pixel edge nearest it on the current target, on top of the window clip (a clip
+    // box does not reach the margins any further than the window clip lets it). Null
+    // lifts it. ClipTo (below) narrows it for a while.
+    void setClipBox(const Rect* box) {
+        if (!box && !hasClipBox_) return;
+        if (box && hasClipBox_ && *box == clipBox_) return;
+        hasClipBox_ = box != nullptr;
+        if (box) clipBox_ = *box;
+        clipBoxChanged();
+    }
+    const Rect* clipBox() const { return hasClipBox_ ? &clipBox_ : nullptr; }
+
 protected:
     // Called after the window clip changed (a backend that keeps state sets it here).
     virtual void windowClipChanged() {}
+    // Called after the clip box changed.
+    virtual void clipBoxChanged() {}
     // Sets the clip without telling anyone (a recorder starting afresh).
     void resetWindowClip(bool on) { windowClip_ = on; }
 
 private:
     bool windowClip_ = false;
+    bool hasClipBox_ = false;
+    Rect clipBox_;
+};
+
+// Narrows the clip box to `box` (within any clip box already set) for as long as it
+// lives, and puts back what was set before.
+class ClipTo {
+public:
+    ClipTo(Renderer& r, const Rect& box) : r_(r), had_(r.clipBox() != nullptr) {
+        if (had_) was_ = *r.clipBox();
+        Rect b = box;
+        if (had_) {
+            const float x0 = std::max(box.minX(), was_.minX()), y0 = std::max(box.minY(), was_.minY());
+            const float x1 = std::min(box.maxX(), was_.maxX()), y1 = std::min(box.maxY(), was_.maxY());
+            b = Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+        }
+        r_.setClipBox(&b);
+    }
+    ~ClipTo() { r_.setClipBox(had_ ? &was_ : nullptr); }
+    ClipTo(const ClipTo&) = delete;
+    ClipTo& operator=(const ClipTo&) = delete;
+
+private:
+    Renderer& r_;
+    bool had_;
+    Rect was_;
 };
 
 // Turns the window clip off for as long as it lives, when `open` (a node that draws into

@@ -6,6 +6,7 @@
 #include "engine/base/FloatClip.h"
 #include "engine/base/Log.h"
 #include "engine/render/Image.h"
+#include "engine/render/PixelBounds.h"
 #include "engine/render/PixelMath.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
@@ -67,6 +68,11 @@ void RenderTexture::followView() {
     const float oldScale = scale_;
     const Vec2 oldOrigin = origin_;
     makeTarget(v.size, fit.scale, v.origin);
+    // The part, on the new pixels.
+    if (confined_) {
+        const Rect part = part_;
+        confineTo(&part);
+    }
     // New pixel (x, y) shows window point origin + (x, H - y) / scale; the old pixels
     // of that point lie at ((p - oldOrigin) * oldScale) with rows flipped the same way.
     const double k = double(oldScale) / fit.scale;
@@ -105,11 +111,7 @@ RenderTexture::~RenderTexture() {
     // it gets its pixels made now, and nothing to call back.
     if (Stage::exists()) settle();
     texture_->setSettle({});
-    if (drawing_ && Stage::exists()) {
-        Renderer& r = Stage::instance().renderer();
-        r.setColorMask(true, true, true, true);
-        r.popTarget();
-    }
+    if (drawing_ && !keeping_ && Stage::exists()) popFrom(Stage::instance().renderer());
 }
 
 void RenderTexture::begin() {
@@ -126,11 +128,25 @@ void RenderTexture::begin() {
         kept_.push_back({DrawingRecorder::Op::Kind::Mask, {}, {}, {mask_[0], mask_[1], mask_[2], mask_[3]}, {}});
         return;
     }
-    Renderer& r = Stage::instance().renderer();
+    pushOnto(Stage::instance().renderer());
+}
+
+void RenderTexture::pushOnto(Renderer& r) {
     r.pushTarget(target_.get());
     applyColorMask(r);
     clipBefore_ = r.windowClip();
     r.setWindowClip(true);
+    // A clip box set for the frame has nothing to say about these pixels.
+    boxBefore_ = r.clipBox() != nullptr;
+    if (boxBefore_) boxWas_ = *r.clipBox();
+    r.setClipBox(confinement());
+}
+
+void RenderTexture::popFrom(Renderer& r) {
+    r.setColorMask(true, true, true, true);
+    r.setWindowClip(clipBefore_);
+    r.setClipBox(boxBefore_ ? &boxWas_ : nullptr);
+    r.popTarget();
 }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
@@ -146,7 +162,7 @@ void RenderTexture::visitNode(Node* node) {
         return;
     }
     // The null backend would draw nothing: the node is not even walked.
-    if (!Stage::instance().hasRenderer()) return;
+    if (!Stage::instance().hasRenderer() || confinedToNothing()) return;
     drawFor(node, node->parent() ? node->parent()->nodeToWorldTransform() : AffineTransform{});
 }
 
@@ -157,6 +173,7 @@ void RenderTexture::drawFor(Node* node, const AffineTransform& parentWorld) {
         recorder().start(&kept_);
         node->visit(recorder(), parentWorld);
         if (recorder().kept() && kept_.size() <= kMaxKept) {
+            RenderTarget::noteOffscreenWrite();
             texture_->noteWrite();
             return;
         }
@@ -165,10 +182,7 @@ void RenderTexture::drawFor(Node* node, const AffineTransform& parentWorld) {
         kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(before), kept_.end());
         keeping_ = false;
         settle();
-        r.pushTarget(target_.get());
-        applyColorMask(r);
-        clipBefore_ = r.windowClip();
-        r.setWindowClip(true);
+        pushOnto(r);
     }
     node->visit(r, parentWorld);
 }
@@ -180,7 +194,7 @@ void RenderTexture::visitNode(Node* node, const Node* frame) {
         logError("RenderTexture: a node was visited into it outside begin()/end()");
         return;
     }
-    if (!Stage::instance().hasRenderer()) return;
+    if (!Stage::instance().hasRenderer() || confinedToNothing()) return;
     // A child of the frame stands in the frame's space as it is.
     if (node->parent() == frame) return drawFor(node, AffineTransform::identity());
     const AffineTransform parentWorld = node->parent() ? node->parent()->nodeToWorldTransform() : AffineTransform{};
@@ -197,14 +211,12 @@ void RenderTexture::end() {
         keeping_ = false;
         return;
     }
-    Renderer& r = Stage::instance().renderer();
-    r.setColorMask(true, true, true, true);
-    r.setWindowClip(clipBefore_);
-    r.popTarget();
+    popFrom(Stage::instance().renderer());
 }
 
 void RenderTexture::clear(float r, float g, float b, float a) {
     followView();
+    RenderTarget::noteOffscreenWrite();
     texture_->noteWrite();
     if (g_keepForLater && (keeping_ || !drawing_)) {
         // Everything kept so far would be covered: only the clear is kept.
@@ -230,6 +242,11 @@ void RenderTexture::fill(Color4F c) const {
     auto pm = [A](unsigned c) { return static_cast<uint16_t>(pixel::mul255(c, A) * 257); };
     pixman_color_t color{pm(byte(r)), pm(byte(g)), pm(byte(b)), static_cast<uint16_t>(A * 257)};
     pixman_box32_t box{0, 0, target_->width(), target_->height()};
+    if (confined_) {
+        const PixelBox part = target_->pointsBox(part_);
+        if (part.x0 >= part.x1 || part.y0 >= part.y1) return;
+        box = {part.x0, part.y0, part.x1, part.y1};
+    }
     pixman_image_fill_boxes(PIXMAN_OP_SRC, target_->image(), &color, 1, &box);
     target_->markChanged();
     texture_->noteWrite();
@@ -246,6 +263,9 @@ void RenderTexture::settle() const {
         r.pushTarget(target_.get());
         const bool clipBefore = r.windowClip();
         r.setWindowClip(true);
+        const bool hadBox = r.clipBox() != nullptr;
+        const Rect boxWas = hadBox ? *r.clipBox() : Rect{};
+        r.setClipBox(confinement());
         for (const DrawingRecorder::Op& op : ops) {
             switch (op.kind) {
                 case DrawingRecorder::Op::Kind::Quad: r.drawQuad(op.quad); break;
@@ -257,6 +277,7 @@ void RenderTexture::settle() const {
         }
         r.setColorMask(true, true, true, true);
         r.setWindowClip(clipBefore);
+        r.setClipBox(hadBox ? &boxWas : nullptr);
         r.popTarget();
     }
     // The storage is kept for the next drawing.
@@ -297,6 +318,28 @@ bool RenderTexture::saveToFile(const std::string& pngPath) const {
     return true;
 }
 
+void RenderTexture::confineTo(const Rect* box) {
+    if (!coversView_) {
+        logError("RenderTexture: only a texture covering the view can be confined to a part of it");
+        return;
+    }
+    confined_ = box != nullptr;
+    if (!box) return;
+    // Outward to whole pixels of the view, a hair beyond what a draw of those edges
+    // touches, so that the part holds every pixel such a draw reaches.
+    const int w = target_->width(), h = target_->height();
+    const double x0 = (double(box->minX()) - origin_.x) * scale_, x1 = (double(box->maxX()) - origin_.x) * scale_;
+    const double y0 = (double(box->minY()) - origin_.y) * scale_, y1 = (double(box->maxY()) - origin_.y) * scale_;
+    const int px0 = pixels::floorWithin(x0 - 1e-3, 0, w), px1 = pixels::ceilWithin(x1 + 1e-3, 0, w);
+    const int py0 = pixels::floorWithin(y0 - 1e-3, 0, h), py1 = pixels::ceilWithin(y1 + 1e-3, 0, h);
+    if (px0 >= px1 || py0 >= py1 || !(box->size.width > 0) || !(box->size.height > 0)) {
+        part_ = {};
+        return;
+    }
+    part_ = Rect(float(origin_.x + px0 / double(scale_)), float(origin_.y + py0 / double(scale_)),
+                 float((px1 - px0) / double(scale_)), float((py1 - py0) / double(scale_)));
+}
+
 void RenderTexture::visit(Renderer& r, const AffineTransform& parentToWorld) {
     if (!isDrawn()) return;
     followView();
@@ -305,7 +348,13 @@ void RenderTexture::visit(Renderer& r, const AffineTransform& parentToWorld) {
     size_t i = 0;
     for (; i < children_.size() && children_[i]->zOrder() < 0; ++i) children_[i]->visit(r, world);
     // Drawn into itself its pixels would be read while being written.
-    if (!drawing_) sprite_->visit(r, world);
+    if (!drawing_ && !confined_) {
+        sprite_->visit(r, world);
+    } else if (!drawing_ && !confinedToNothing()) {
+        // Its pixels line up with the window's: centred on the view it shows them 1:1.
+        ClipTo clip(r, part_);
+        sprite_->visit(r, AffineTransform::translation(origin_.x + points_.width / 2, origin_.y + points_.height / 2));
+    }
     for (; i < children_.size(); ++i) children_[i]->visit(r, world);
 }
 

@@ -62,6 +62,19 @@ public:
     // Writes the texture as a PNG; false (logged) when it cannot.
     bool saveToFile(const std::string& pngPath) const;
 
+    // Confines a texture covering the view to the part of it within `box` (window
+    // points, each edge moved out to a whole pixel, within the view); null lifts it.
+    // While confined, drawing into it and clearing it touch only that part, and only
+    // that part is shown, at the window points it holds whatever moves this node: what
+    // lies outside is never shown, for a caller that has it on screen already. An empty
+    // part takes no drawing and shows nothing. The pixels stay stored at the frame's
+    // places, so a picture drawn into it lands on exactly the pixels it lands on in the
+    // frame. Ignored (logged) for other textures.
+    void confineTo(const Rect* box);
+    // The part it is confined to (whole pixels, in window points), or null.
+    const Rect* confinement() const { return confined_ ? &part_ : nullptr; }
+    bool confinedToNothing() const { return confined_ && (part_.size.width <= 0 || part_.size.height <= 0); }
+
     void visit(Renderer& r, const AffineTransform& parentToWorld) override;
 
     // Where nobody looks between frames (the headless driver), drawing into render
@@ -82,6 +95,10 @@ private:
     void fill(Color4F c) const;
     RenderTexture() = default;
     void applyColorMask(Renderer& r) const;
+    // Makes `r` draw into the pixels (window clip on, within the part while confined),
+    // and puts back what it drew into before.
+    void pushOnto(Renderer& r);
+    void popFrom(Renderer& r);
 
     std::unique_ptr<RenderTarget> target_;
     RefPtr<Texture> texture_;
@@ -89,8 +106,12 @@ private:
     Size points_;
     bool drawing_ = false;
     bool coversView_ = false;
-    // The window clip as it was before begin(), put back at end().
+    // The window clip and clip box as they were before begin(), put back at end().
     bool clipBefore_ = false;
+    bool boxBefore_ = false;
+    Rect boxWas_;
+    bool confined_ = false;
+    Rect part_;
     // Window points at its bottom-left pixel corner, and the frame pixels per point.
     Vec2 origin_;
     float scale_ = 1;

@@ -151,5 +151,29 @@ TEST_F(MonkeyTest, EveryFaultComesBackAsItsSeedAndAShrunkScriptThatStillFails) {
     g_fault = Fault::None;
 }
 
+// A fault that needs the game to have run a while first: the shrinker keeps that time but
+// not the taps and drags that only filled it.
+TEST(MonkeyShrink, KeepsTheTimeALineLandsAtButNotWhatFilledIt) {
+    auto frameOfBack = [](const std::vector<std::string>& lines) {
+        long frames = 0;
+        for (const std::string& l : lines) {
+            if (l == "key back") return frames;
+            std::istringstream in(l);
+            std::string word;
+            double v[6];
+            in >> word;
+            if (word == "wait" && in >> v[0]) frames += std::lround(v[0] * 60);
+            if (word == "tap") frames += 1;
+            if (word == "drag" && in >> v[0] >> v[1] >> v[2] >> v[3] >> v[4]) frames += std::lround(v[4] * 60);
+        }
+        return -1L;
+    };
+    auto fails = [&](const std::vector<std::string>& lines) { return frameOfBack(lines) >= 90; };
+    const std::vector<std::string> lines = {"tap 3 3", "wait 1", "bridge {}", "drag 0 0 9 9 0.5 4", "key back", "wait 2"};
+    const std::vector<std::string> shrunk = shrinkLines(lines, fails, 100);
+    EXPECT_EQ(shrunk, (std::vector<std::string>{"wait 1.5000", "key back"}));
+    EXPECT_EQ(frameOfBack(shrunk), 90);
+}
+
 }  // namespace
 }  // namespace tw::test

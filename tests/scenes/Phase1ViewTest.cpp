@@ -537,6 +537,34 @@ TEST_F(Phase1Test, TheHoleShowsTheMagnifiedPatientAndTheRestIsThePlainScene) {
     EXPECT_NE(seenHole, pixel(hole)) << "the hole shows something else than the plain scene";
 }
 
+// The cut-out texture is drawn again only when what it holds changed, and not at all
+// while the glass is put away.
+TEST_F(Phase1Test, TheCutOutIsDrawnAgainOnlyWhenSomethingInTheGlassesBoxChanged) {
+    tw::Director::instance().setRenderer(std::make_unique<tw::PixmanRenderer>());
+    Phase1_View* v = openGlass();
+    frames(2);
+    const tw::Rect box = v->cut_box();
+    ASSERT_GT(box.size.width, 0);
+    EXPECT_TRUE(box.containsPoint(v->magnifier_mask->position()));
+    int drawn = v->cut_redraws();
+    frames(20);
+    EXPECT_EQ(v->cut_redraws(), drawn) << "the road scrolls outside the glass";
+
+    // Over the road, its moving tiles are in the box: drawn again every frame.
+    v->magnifier_mask->setPosition(v->road_a->position());
+    frames(1);
+    drawn = v->cut_redraws();
+    frames(3);
+    EXPECT_EQ(v->cut_redraws(), drawn + 3);
+
+    for (ZorImage* n : {v->magnifier_mask, v->magnifier_glass, v->dark_surround}) n->applyHidden(true);
+    frames(1);
+    EXPECT_EQ(v->cut_box().size.width, 0) << "the glass put away leaves no cut-out";
+    drawn = v->cut_redraws();
+    frames(5);
+    EXPECT_EQ(v->cut_redraws(), drawn);
+}
+
 // Under the host's squeeze the window's copy of the scene is squeezed once, like the
 // scene itself: the closed glass still shows exactly the plain (squeezed) scene.
 TEST_F(Phase1Test, TheCutOutViewLinesUpWithTheSceneUnderTheHostsSqueeze) {

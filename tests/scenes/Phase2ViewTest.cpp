@@ -261,23 +261,22 @@ TEST_F(Phase2Test, TheZoomViewIsDarkButForTheGlassEvenOnASqueezedScreen) {
     tw::Director::instance().setRenderer(std::make_unique<tw::PixmanRenderer>());
     Phase2_View* p = openZoom();
     frames(1);
-    // The texture: opaque black, a hole where the mask is.
+    // The frame: black, the skin where the mask is.
     const tw::Size px = tw::Director::instance().frameSize();
     const tw::Vec2 hole = p->magnifier_mask->position();
     const float s = tw::Director::instance().contentScale();
-    auto alphaAt = [&](float x, float y) {
-        return p->view_texture->pixelAt(int(x * s), int(px.height - y * s)) >> 24;
-    };
-    EXPECT_EQ(alphaAt(hole.x, hole.y), 0u);
-    EXPECT_EQ(alphaAt(20, 20), 255u);
-    EXPECT_EQ(alphaAt(300, 300), 255u);
+    auto* renderer = static_cast<tw::PixmanRenderer*>(tw::Director::instance().renderer());
+    auto pixelAt = [&](tw::Point w) { return renderer->frame().pixel(int(w.x * s), int(px.height - w.y * s)); };
+    EXPECT_EQ(p->view_texture->pixelAt(int(hole.x * s), int(px.height - hole.y * s)) >> 24, 0u) << "the hole";
+    EXPECT_NE(pixelAt(hole), 0xff000000u);
+    EXPECT_EQ(pixelAt({20, 20}), 0xff000000u);
+    EXPECT_EQ(pixelAt({300, 300}), 0xff000000u);
 
     // Squeezed for the host's banner, the screen still shows the skin where the glass is.
     ScalePixels = 81;
     IsScaleWithAnimation = true;
     seconds(0.6);
     ASSERT_LT(p->scaleY(), 0.9f);
-    auto* renderer = static_cast<tw::PixmanRenderer*>(tw::Director::instance().renderer());
     auto shownAt = [&](tw::Point inLayer) {
         const tw::Point w = p->convertToWorldSpace(inLayer);
         return renderer->frame().pixel(int(w.x * s), int(px.height - w.y * s));

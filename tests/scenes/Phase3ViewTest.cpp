@@ -265,7 +265,7 @@ TEST_F(Phase3Test, TheMachineSpringsBackWhenLetGoDocksWhenOverThePatientAndTheJo
     EXPECT_TRUE(take().effects.empty());
 }
 
-TEST_F(Phase3Test, TheWindowIsAHoleInAnOpaqueCopyOnlyWhileTheXrayRuns) {
+TEST_F(Phase3Test, TheXrayShowsThroughItsWindowOnlyWhileItRuns) {
     tw::Director::instance().setRenderer(std::make_unique<tw::PixmanRenderer>());
     setFlags(5, 5, 5, 0);  // only the plaster is left: the shortest way to the end
     Phase3_View* v = open();
@@ -274,8 +274,10 @@ TEST_F(Phase3Test, TheWindowIsAHoleInAnOpaqueCopyOnlyWhileTheXrayRuns) {
         const int px = static_cast<int>(x * 640 / 768), py = static_cast<int>((1024 - y) * 960 / 1024);
         return v->view_texture->pixelAt(px, py) >> 24;
     };
+    // Whether the cut-out shows at a page point.
+    auto cutAt = [&](float x, float y) { return v->cut_box().containsPoint({x * 320 / 768, y * 480 / 1024}); };
     frames(2);
-    EXPECT_EQ(alphaAt(100, 900), 0u) << "not drawn before the x-ray: the plain scene shows";
+    EXPECT_FALSE(cutAt(420, 500)) << "nothing of the texture before the x-ray: the plain scene shows";
     seconds(1.1);
     began({600, 476});
     move({450, 494});
@@ -285,10 +287,11 @@ TEST_F(Phase3Test, TheWindowIsAHoleInAnOpaqueCopyOnlyWhileTheXrayRuns) {
     // From the very frame the x-ray starts in.
     for (int i = 0; i < 120 && v->tool_state != 0; ++i) frames(1);
     ASSERT_TRUE(scheduledView(v));
-    EXPECT_EQ(alphaAt(100, 900), 255u) << "outside the window: the copy of the scene";
+    EXPECT_FALSE(cutAt(100, 900)) << "outside the window the frame has the scene itself";
+    ASSERT_TRUE(cutAt(420, 500));
     EXPECT_EQ(alphaAt(420, 500), 0u) << "inside the window: the hole";
     seconds(1.2);
-    EXPECT_EQ(alphaAt(100, 900), 255u);
+    EXPECT_FALSE(cutAt(100, 900));
     EXPECT_EQ(alphaAt(420, 500), 0u);
     EXPECT_TRUE(v->applied_bandage->isVisible()) << "the earlier bandage is on the x-ray again";
     EXPECT_EQ(v->xray_body->pictureName(), "phase3_X-Ray-Body-2.png");
@@ -304,8 +307,8 @@ TEST_F(Phase3Test, TheWindowIsAHoleInAnOpaqueCopyOnlyWhileTheXrayRuns) {
     seconds(0.5 + 3.0);
     // pad_in ended the view.
     EXPECT_FALSE(scheduledView(v));
-    EXPECT_EQ(alphaAt(100, 900), 0u);
-    EXPECT_EQ(alphaAt(420, 500), 0u);
+    EXPECT_FALSE(cutAt(420, 500));
+    EXPECT_TRUE(v->view_texture->confinedToNothing());
     for (ZorImage* n : {v->magnifier_mask, v->xray_head, v->xray_body, v->plaster_hand, v->applied_bandage})
         EXPECT_FALSE(n->isVisible());
 }

@@ -23,14 +23,38 @@ void CapturedScene::capture(Renderer& r, Scene* scene) {
         picture_ = std::make_unique<RenderTarget>(w, h, d.contentScale(), d.viewOffset());
         texture_ = RefPtr<Texture>::retain(
             Texture::createWrapping(picture_->image(), {static_cast<float>(w), static_cast<float>(h)}, {1, 1}));
+        kept_ = false;
     }
     scale_ = d.contentScale();
     offset_ = d.viewOffset();
+    // The stage's backend keeps what it drew in the picture, so a scene that would draw
+    // exactly what it drew last time (the outgoing scene is frozen for the whole
+    // transition; an incoming one often stands still) is not drawn again. Anything else
+    // handed in (the director's fingerprint, a recorder) sees the whole drawing as ever.
+    const Stage& stage = Stage::instance();
+    const bool keeping = stage.hasRenderer() && &r == &stage.renderer();
+    uint64_t drawing = 0;
+    if (keeping) {
+        probe_.setWindowClip(false);
+        probe_.start(d.frameSize(), scale_, offset_);
+        probe_.setWindowClip(r.windowClip());
+        if (scene) scene->visit(probe_, AffineTransform::identity());
+        drawing = probe_.value();
+        // Pictures drawn into since (a render texture the scene shows) may look different
+        // under the same drawing.
+        if (kept_ && drawing == drawing_ && &r == keeper_ && RenderTarget::offscreenWrites() == writesAfter_) return;
+    }
     picture_->setMapping(scale_, offset_);
     r.pushTarget(picture_.get());
     r.clear({0, 0, 0, 0});
     if (scene) scene->visit(r, AffineTransform::identity());
     r.popTarget();
+    if (keeping) {
+        kept_ = true;
+        drawing_ = drawing;
+        keeper_ = &r;
+        writesAfter_ = RenderTarget::offscreenWrites();
+    }
 }
 
 Rect CapturedScene::shownRect() const {

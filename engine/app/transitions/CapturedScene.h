@@ -9,6 +9,7 @@
 #include "engine/actions/grid/GridMesh.h"
 #include "engine/app/TransitionScene.h"
 #include "engine/base/RefPtr.h"
+#include "engine/render/FrameFingerprint.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
 
@@ -21,6 +22,8 @@ public:
     CapturedScene& operator=(const CapturedScene&) = delete;
 
     // Draws `scene` (as it would be drawn on screen) into the picture. Null draws nothing.
+    // The stage's own backend draws it only when the scene's drawing has changed since
+    // it last did (or pictures were drawn into meanwhile).
     void capture(Renderer& r, Scene* scene);
     // The picture; valid after a capture.
     Texture* texture() const { return texture_.get(); }
@@ -38,6 +41,13 @@ private:
     RefPtr<Texture> texture_;
     float scale_ = 1;
     Vec2 offset_;
+    // What the picture holds: the fingerprint of the drawing it was made from, by whom,
+    // and the count of offscreen writes just after.
+    FrameFingerprint probe_;
+    bool kept_ = false;
+    uint64_t drawing_ = 0;
+    const Renderer* keeper_ = nullptr;
+    uint64_t writesAfter_ = 0;
 };
 
 // p -> centre + rotate(scale * (p - centre)) + shift, degrees clockwise.

@@ -367,12 +367,27 @@ void GlesRenderer::windowClipChanged() {
     applyScissor();
 }
 
-// The window clip as GL's scissor box (the framebuffer's rows run as the target's do).
+void GlesRenderer::clipBoxChanged() {
+    flush();
+    const Rect* box = clipBox();
+    boxOn_ = box != nullptr;
+    if (box) box_ = *box;
+    applyScissor();
+}
+
+// The window clip and the clip box as GL's scissor box (the framebuffer's rows run as
+// the target's do).
 void GlesRenderer::applyScissor() {
     if (!ready_) return;
-    const bool on = clipOn_ && hasFit_;
+    const bool on = scissorWanted();
     if (on) {
-        const PixelBox b = top().windowBox(fit_.window);
+        RenderTarget& t = top();
+        PixelBox b = clipOn_ && hasFit_ ? t.windowBox(fit_.window) : PixelBox{0, 0, t.width(), t.height()};
+        if (boxOn_) {
+            const PixelBox c = t.pointsBox(box_);
+            b = {std::max(b.x0, c.x0), std::max(b.y0, c.y0), std::min(b.x1, c.x1), std::min(b.y1, c.y1)};
+            if (b.x0 >= b.x1 || b.y0 >= b.y1) b = {0, 0, 0, 0};
+        }
         glScissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
     }
     if (on != scissorOn_) {
@@ -427,10 +442,21 @@ void GlesRenderer::clear(Color4F c) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(mul255(byte(c.b), a) / 255.0f, mul255(byte(c.g), a) / 255.0f, mul255(byte(c.r), a) / 255.0f,
                  a / 255.0f);
-    // A clear takes all of the target, margins too.
-    if (scissorOn_) glDisable(GL_SCISSOR_TEST);
-    glClear(GL_COLOR_BUFFER_BIT);
-    if (scissorOn_) glEnable(GL_SCISSOR_TEST);
+    // A clear takes all of the target, margins too, or the clip box's part of it.
+    if (boxOn_) {
+        const PixelBox c = top().pointsBox(box_);
+        if (c.x0 < c.x1 && c.y0 < c.y1) {
+            glEnable(GL_SCISSOR_TEST);
+            scissorOn_ = true;
+            glScissor(c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0);
+            glClear(GL_COLOR_BUFFER_BIT);
+            applyScissor();  // the drawing clip again
+        }
+    } else {
+        if (scissorOn_) glDisable(GL_SCISSOR_TEST);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (scissorOn_) glEnable(GL_SCISSOR_TEST);
+    }
     glColorMask(writeB_, writeG_, writeR_, writeA_);
     if (stack_.back() == &screen_) screenStale_ = true;
 }
@@ -537,7 +563,7 @@ void GlesRenderer::flush() {
         glEnable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
-        scissorOn_ = !(clipOn_ && hasFit_);  // set again below, box and all
+        scissorOn_ = !scissorWanted();  // set again below, box and all
         applyScissor();
         glDisable(GL_STENCIL_TEST);
         glDisable(GL_DITHER);

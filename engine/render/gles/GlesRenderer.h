@@ -98,7 +98,9 @@ private:
     GpuTarget& gpuTarget(RenderTarget& t);
     void bindTop();
     void applyScissor();
+    bool scissorWanted() const { return (clipOn_ && hasFit_) || boxOn_; }
     void windowClipChanged() override;
+    void clipBoxChanged() override;
     void readBack(RenderTarget& t);
     bool sampling(const Texture& tex, Sampling& out);
     void useState(const Sampling* tex, BlendFunc blend);
@@ -131,6 +133,9 @@ private:
     bool scissorOn_ = false;
     // The window clip the batch being gathered draws under.
     bool clipOn_ = false;
+    // The clip box it draws under.
+    bool boxOn_ = false;
+    Rect box_;
 
     // The batch being gathered: one texture, one blend pair.
     std::vector<Vertex> vertices_;

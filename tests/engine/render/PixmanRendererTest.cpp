@@ -149,6 +149,48 @@ TEST_F(PixmanRendererTest, SolidQuadsCoverPixelCentresAndTurnWithTheirTransform)
     renderer().endFrame();
 }
 
+TEST_F(PixmanRendererTest, DrawStatsCountEachCompositeClippedToItsTarget) {
+    useUnitStorage();
+    Texture* tex = Texture::createFromImage(makeImage(20, 10, [](int, int) { return argb(255, 9, 9, 9); }));
+    renderer().beginFrame();
+    renderer().resetDrawStats();
+    renderer().clear({0, 0, 0, 1});
+    EXPECT_EQ(renderer().drawStats().composites, 1u);
+    EXPECT_EQ(renderer().drawStats().pixelsCovered, 640u * 960u);
+
+    struct Case {
+        const char* what;
+        bool textured;
+        float scale;
+        float x, y;  // points; the frame is two pixels a point
+        uint64_t pixels;
+    };
+    const Case cases[] = {
+        {"solid, on screen", false, 1, 10, 10, 20 * 20},
+        {"solid, half off the left edge", false, 1, -5, 10, 10 * 20},
+        {"copy, off the top", true, 0.5f, 10, 477, 20 * 6},
+        {"filtered, scaled", true, 0.75f, 100, 100, 30 * 15},
+        {"wholly off screen", false, 1, -50, 10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Quad q;
+        q.size = {10, 10};
+        q.color = {255, 0, 0};
+        if (c.textured) {
+            q.texture = tex;
+            q.size = {20 * c.scale, 10 * c.scale};
+            q.source = {{0, 0}, {20, 10}};
+        }
+        q.transform = AffineTransform::translation(c.x, c.y);
+        renderer().resetDrawStats();
+        renderer().drawQuad(q);
+        EXPECT_EQ(renderer().drawStats().composites, c.pixels ? 1u : 0u);
+        EXPECT_EQ(renderer().drawStats().pixelsCovered, c.pixels);
+    }
+    renderer().endFrame();
+}
+
 TEST_F(PixmanRendererTest, ScreenshotIsThePngOfTheFrame) {
     Quad q;
     q.size = {320, 240};

@@ -4,6 +4,7 @@
 #include "engine/app/transitions/TransitionKinds.h"
 #include "engine/base/Log.h"
 #include "engine/render/RenderTestSupport.h"
+#include "engine/scene/RenderTexture.h"
 #include "engine/app/transitions/TransitionTestSupport.h"
 
 namespace tw::test {
@@ -122,6 +123,44 @@ TEST_F(TransitionTest, DissolveAtHalfIsAnEvenMix) {
     EXPECT_NEAR(int(chan(p, 16)), 127, 2);
     EXPECT_NEAR(int(chan(p, 0)), 128, 2);
     EXPECT_EQ(chan(p, 24), 255u);
+}
+
+// Kinds keep the picture of a scene they drew while its drawing stays the same; with the
+// director skipping unchanged frames as the hosts have it, a picture still follows a node
+// that moves in the incoming scene and a render texture drawn into in the outgoing one.
+TEST_F(TransitionTest, KeptPicturesOfScenesFollowWhatTheyShow) {
+    Director::instance().setSkipsUnchangedFrames(true);
+    auto green = [](uint32_t p) { return chan(p, 8) > 100 && chan(p, 16) < 50; };
+    {
+        Scene* in = probeScene(in_, kNew);
+        ColorLayer* square = ColorLayer::create({0, 255, 0, 255}, 40, 40);
+        in->addChild(square);
+        Director::instance().replaceScene(createTransition(int(TransitionKind::Dissolve), kDuration, in));
+        frames(19);
+        EXPECT_TRUE(chan(at(40, 920), 8) > 100) << std::hex << at(40, 920);
+        square->setPosition(200, 0);
+        frames(1);
+        EXPECT_LT(chan(at(40, 920), 8), 20u) << std::hex << at(40, 920);
+        EXPECT_GT(chan(at(440, 920), 8), 100u) << std::hex << at(440, 920);
+    }
+    SetUp();
+    Director::instance().setSkipsUnchangedFrames(true);
+    {
+        Scene* out = probeScene(out_, kOld);
+        RenderTexture* rt = RenderTexture::create(320, 480);
+        rt->setPosition(160, 240);
+        out->addChild(rt);
+        Director::instance().replaceScene(out);
+        frames(1);
+        // The wave starts at the top right: the bottom left shows the old scene throughout.
+        Director::instance().replaceScene(createTransition(int(TransitionKind::TileWaveToBottomLeft), kDuration,
+                                                           probeScene(in_, kNew)));
+        frames(3);
+        EXPECT_TRUE(isOld(at(20, 940))) << std::hex << at(20, 940);
+        rt->clear(0, 1, 0, 1);
+        frames(1);
+        EXPECT_TRUE(green(at(20, 940))) << std::hex << at(20, 940);
+    }
 }
 
 TEST_F(TransitionTest, FadeThroughBlackIsBlackAtHalf) {
