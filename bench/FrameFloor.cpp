@@ -287,13 +287,15 @@ Region opaqueOf(pixman_image_t* img, int x, int y) {
 
 }  // namespace
 
-FrameFloor::FrameFloor(const std::vector<RecordingRenderer::Op>& ops, const Texture* cutTexture, const ViewFit& fit) {
+FrameFloor::FrameFloor(const std::vector<RecordingRenderer::Op>& ops, const Texture* cutTexture, const ViewFit& fit,
+                       const RenderTarget* only, pixman_image_t* before) {
     using Op = RecordingRenderer::Op;
-    const int W = static_cast<int>(std::lround(fit.frame.width)), H = static_cast<int>(std::lround(fit.frame.height));
+    const int W = only ? only->width() : static_cast<int>(std::lround(fit.frame.width));
+    const int H = only ? only->height() : static_cast<int>(std::lround(fit.frame.height));
     PixmanRenderer alone;
     alone.setViewport(fit);
     alone.beginFrame();
-    RenderTarget screenShape(W, H, fit.scale, fit.offset);
+    RenderTarget screenShape(W, H, only ? only->scale() : fit.scale, only ? only->offset() : fit.offset);
     std::unique_ptr<RenderTarget> cutShape;
 
     // Draws one recorded quad or mesh alone over nothing and keeps the smallest picture
@@ -355,9 +357,9 @@ FrameFloor::FrameFloor(const std::vector<RecordingRenderer::Op>& ops, const Text
         return p;
     };
 
-    // The frame starts black, as the renderer starts it.
+    // The frame starts black, as the renderer starts it; a painting where it was.
     std::vector<Picture> screen;
-    screen.push_back(solid({0, 0, 0, 1}, W, H));
+    if (!only) screen.push_back(solid({0, 0, 0, 1}, W, H));
     // What was drawn into the cut-out texture this frame, in its pixels, from its last
     // clear on (nothing before a clear shows); and where its quad showed it.
     std::vector<Picture> inCut;
@@ -376,6 +378,13 @@ FrameFloor::FrameFloor(const std::vector<RecordingRenderer::Op>& ops, const Text
             default: break;
         }
         const Op* pushed = stack.empty() ? nullptr : stack.back();
+        if (only) {
+            if (pushed && pushed->target == only && op.kind != Op::Clear) {
+                Picture p;
+                if (cutOut(op, screenShape, p)) screen.push_back(std::move(p));
+            }
+            continue;
+        }
         const bool intoCut = pushed && cutTexture && pushed->target->image() == cutTexture->storedImage();
         // Drawing into other textures shows only through the pictures that draw them.
         if (pushed && !intoCut) continue;
@@ -486,8 +495,9 @@ FrameFloor::FrameFloor(const std::vector<RecordingRenderer::Op>& ops, const Text
     alone.endFrame();
 
     frame_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, nullptr, W * 4);
+    if (before) pixman_image_composite32(PIXMAN_OP_SRC, before, nullptr, frame_, 0, 0, 0, 0, 0, 0, W, H);
     Layer layer{frame_};
-    drawn_ = screen.size() - 1;
+    drawn_ = screen.size() - (only ? 0 : 1);
     plan(layer, screen);
     composites_ = 0, pixelsCovered_ = 0;
     for (const Step& s : steps_)
@@ -582,15 +592,22 @@ FloorDiff FrameFloor::compare(pixman_image_t* engine) const {
 }
 
 std::unique_ptr<FrameFloor> floorOfNextFrame(RecordingRenderer& recorder, const Texture* cutTexture,
-                                             const std::function<void()>& frame) {
+                                             const std::function<void()>& frame, const RenderTarget* only) {
+    pixman_image_t* before = nullptr;
+    if (only) {
+        before = pixman_image_create_bits(PIXMAN_a8r8g8b8, only->width(), only->height(), nullptr, only->width() * 4);
+        pixman_image_composite32(PIXMAN_OP_SRC, only->image(), nullptr, before, 0, 0, 0, 0, 0, 0, only->width(),
+                                 only->height());
+    }
     recorder.ops.clear();
     recorder.recording = true;
     frame();
     recorder.recording = false;
-    auto floor = std::make_unique<FrameFloor>(recorder.ops, cutTexture, Director::instance().viewFit());
+    auto floor = std::make_unique<FrameFloor>(recorder.ops, cutTexture, Director::instance().viewFit(), only, before);
+    if (before) pixman_image_unref(before);
     recorder.ops.clear();
     floor->draw();
-    floor->diff = floor->compare(recorder.inner().frameImage());
+    floor->diff = floor->compare(only ? only->image() : recorder.inner().frameImage());
     return floor;
 }
 

@@ -84,8 +84,11 @@ struct FloorDiff {
 class FrameFloor {
 public:
     // `ops` as recorded for one frame drawn with `fit`; draws of `cutTexture` (null: none)
-    // show the cut-out view made from what was drawn into that texture.
-    FrameFloor(const std::vector<RecordingRenderer::Op>& ops, const tw::Texture* cutTexture, const tw::ViewFit& fit);
+    // show the cut-out view made from what was drawn into that texture. With `only`, what
+    // was drawn into that target instead of the frame, onto its pixels as `before` held
+    // them (a painting: each draw adds to what is there).
+    FrameFloor(const std::vector<RecordingRenderer::Op>& ops, const tw::Texture* cutTexture, const tw::ViewFit& fit,
+               const tw::RenderTarget* only = nullptr, pixman_image_t* before = nullptr);
     ~FrameFloor();
     FrameFloor(const FrameFloor&) = delete;
     FrameFloor& operator=(const FrameFloor&) = delete;
@@ -122,7 +125,7 @@ private:
 // Records the frame `frame` draws (one call of the main loop, say) and makes its floor,
 // compared once with the engine's frame.
 std::unique_ptr<FrameFloor> floorOfNextFrame(RecordingRenderer& recorder, const tw::Texture* cutTexture,
-                                             const std::function<void()>& frame);
+                                             const std::function<void()>& frame, const tw::RenderTarget* only = nullptr);
 
 // The software renderer behind the director's renderer, if it has one.
 tw::PixmanRenderer* softwareRenderer();
