@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "AllocationCounter.h"
+#include "FrameFloor.h"
 
 namespace {
 std::atomic<uint64_t> g_allocations{0};
@@ -56,6 +57,7 @@ public:
     bool ReportContext(const Context& context) override { return inner_->ReportContext(context); }
     void ReportRuns(const std::vector<Run>& runs) override {
         inner_->ReportRuns(runs);
+        if (!runs.empty()) bench::writeKeptShot(runs.front().run_name.str());
         for (const Run& r : runs) {
             if (r.error_occurred) continue;
             const std::string name = r.run_name.str();

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "AllocationCounter.h"
 #include "engine/app/Director.h"
+#include "engine/render/Image.h"
 #include "engine/render/Texture.h"
 
 namespace bench {
@@ -619,6 +621,41 @@ PixmanRenderer* softwareRenderer() {
 
 // ---- counters -------------------------------------------------------------------------
 
+namespace {
+
+// The last frame a benchmark drew, kept while TW_BENCH_SHOTS names a folder, for the
+// reporter to write under the benchmark's name.
+struct KeptShot {
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+} g_shot;
+
+void leaveShot(const benchmark::State&, pixman_image_t* image) {
+    const char* dir = std::getenv("TW_BENCH_SHOTS");
+    if (!dir || !*dir || !image) return;
+    g_shot.w = pixman_image_get_width(image), g_shot.h = pixman_image_get_height(image);
+    g_shot.pixels.resize(size_t(g_shot.w) * g_shot.h);
+    pixman_image_t* copy = pixman_image_create_bits(PIXMAN_a8r8g8b8, g_shot.w, g_shot.h, g_shot.pixels.data(), g_shot.w * 4);
+    pixman_image_composite32(PIXMAN_OP_SRC, image, nullptr, copy, 0, 0, 0, 0, 0, 0, g_shot.w, g_shot.h);
+    pixman_image_unref(copy);
+}
+
+}  // namespace
+
+void writeKeptShot(const std::string& benchmark) {
+    const char* dir = std::getenv("TW_BENCH_SHOTS");
+    if (!dir || !*dir || g_shot.pixels.empty()) return;
+    std::string name = benchmark;
+    for (char& c : name)
+        if (c == '/' || c == ':') c = '_';
+    const std::string path = std::string(dir) + "/" + name + ".png";
+    std::string error;
+    if (!writePng(path, g_shot.pixels.data(), g_shot.w, g_shot.h, g_shot.w * 4, error))
+        std::fprintf(stderr, "%s not written: %s\n", path.c_str(), error.c_str());
+    g_shot.pixels.clear();
+}
+
+
 void frameCounters(benchmark::State& state, pixman_image_t* target, uint64_t pixelsCovered,
                    std::chrono::steady_clock::time_point started, bool perPixel) {
     const double frames = std::max<double>(1, double(state.iterations()));
@@ -648,6 +685,7 @@ void FrameMeter::report(benchmark::State& state, bool perPixel) const {
     state.counters["allocs_per_frame"] = double(allocationCount() - allocations_) / frames;
     pixman_image_t* target = target_ ? target_ : renderer_ ? renderer_->frameImage() : nullptr;
     frameCounters(state, target, renderer_ ? renderer_->drawStats().pixelsCovered : 0, started_, perPixel);
+    leaveShot(state, target);
     if (renderer_) state.counters["composites"] = double(renderer_->drawStats().composites) / frames;
 }
 
@@ -668,6 +706,7 @@ void floorFrames(benchmark::State& state, FrameFloor& floor) {
     const double frames = std::max<double>(1, double(state.iterations()));
     state.counters["allocs_per_frame"] = double(allocationCount() - allocations) / frames;
     frameCounters(state, floor.frame(), floor.pixelsCovered() * uint64_t(frames), started);
+    leaveShot(state, floor.frame());
     state.counters["composites"] = double(floor.composites());
     state.counters["pictures_shown"] = double(floor.picturesShown());
     state.counters["pictures_drawn"] = double(floor.picturesDrawn());

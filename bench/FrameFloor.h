@@ -150,6 +150,10 @@ void engineFrames(benchmark::State& state, const std::function<void()>& frame);
 // The timed loop of a floor, with the same counters and how it compares with the engine.
 void floorFrames(benchmark::State& state, FrameFloor& floor);
 
+// With TW_BENCH_SHOTS naming a folder, writes the last frame a frame benchmark drew there
+// as <benchmark>.png (the reporter calls it as each benchmark is reported).
+void writeKeptShot(const std::string& benchmark);
+
 // Frame size and per-pixel counters for a target drawn `iterations` times since `started`.
 void frameCounters(benchmark::State& state, pixman_image_t* target, uint64_t pixelsCovered,
                    std::chrono::steady_clock::time_point started, bool perPixel = true);
