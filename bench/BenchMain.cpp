@@ -57,10 +57,10 @@ public:
     bool ReportContext(const Context& context) override { return inner_->ReportContext(context); }
     void ReportRuns(const std::vector<Run>& runs) override {
         inner_->ReportRuns(runs);
-        if (!runs.empty()) bench::writeKeptShot(runs.front().run_name.str());
+        if (!runs.empty()) bench::writeKeptShot(plainName(runs.front().run_name.str()));
         for (const Run& r : runs) {
             if (r.error_occurred) continue;
-            const std::string name = r.run_name.str();
+            const std::string name = plainName(r.run_name.str());
             Sample sample{r.GetAdjustedRealTime() * toMs(r.time_unit), r.GetAdjustedCPUTime() * toMs(r.time_unit), {}};
             for (const auto& [counter, value] : r.counters) sample.counters[counter] = value;
             if (r.run_type == Run::RT_Iteration)
@@ -94,6 +94,7 @@ public:
     }
 
     void printGoals() const {
+        if (runs_.empty() && medians_.empty()) return;  // nothing ran (a listing, a filter matching none)
         std::fprintf(out_, "\nGoals (medians)\n");
         // Frames at 640 x 960: within 1.3 x their floors, allocating nothing, at the size they claim.
         for (const char* b : {"BM_Phase1Frame", "BM_Phase2Frame", "BM_Phase3Frame", "BM_DesignFrame/0", "BM_PaintStroke"}) {
@@ -124,13 +125,14 @@ public:
                       ? "BM_Particles500Floor/helpers:0"
                       : "BM_Particles500Floor",
                   1.3);
-        bool anyTransition = false;
+        // Every kind of transition, in the order of their numbers.
+        std::vector<std::pair<long, std::string>> transitions;
         for (const auto& [name, unused] : runs_)
-            if (name.rfind("BM_TransitionFrame/", 0) == 0) {
-                anyTransition = true;
-                counterGoal(name, "x_plain", 2, false);
-            }
-        if (!anyTransition) missing("BM_TransitionFrame/* x_plain");
+            if (name.rfind("BM_TransitionFrame/", 0) == 0)
+                transitions.emplace_back(std::strtol(name.c_str() + 19, nullptr, 10), name);
+        std::sort(transitions.begin(), transitions.end());
+        for (const auto& [kind, name] : transitions) counterGoal(name, "x_plain", 2, false);
+        if (transitions.empty()) missing("BM_TransitionFrame/* x_plain");
         // Goals of their own.
         ratioGoal("BM_TitleSqueezing", "BM_Title", 2.0);
         counterGoal("BM_HeadlessPlaythrough", "x_real_time", 50, true);
@@ -140,6 +142,16 @@ public:
     }
 
 private:
+    // A fixed iteration count is how a benchmark is run, not what it is: BM_X/iterations:300
+    // is BM_X here, beside its floor and in the goals.
+    static std::string plainName(std::string name) {
+        const std::string key = "/iterations:";
+        for (std::size_t at; (at = name.find(key)) != std::string::npos;) {
+            std::size_t end = name.find('/', at + 1);
+            name.erase(at, end == std::string::npos ? std::string::npos : end - at);
+        }
+        return name;
+    }
     struct Sample {
         double wallMs = 0, cpuMs = 0;
         std::map<std::string, double> counters;

@@ -84,7 +84,7 @@ void BM_PaintStroke(benchmark::State& state) {
         benchmark::Counter(dabs, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     Director::reset();
 }
-BENCHMARK(BM_PaintStroke)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintStroke)->Iterations(bench::kSteadyFrames)->Unit(benchmark::kMicrosecond);
 
 // The same 481 dabs, each brush picture made beforehand at its place, size and tint,
 // laid over the canvas once where it shows.
@@ -104,7 +104,7 @@ void BM_PaintStrokeFloor(benchmark::State& state) {
         benchmark::Counter(dabs, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     Director::reset();
 }
-BENCHMARK(BM_PaintStrokeFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintStrokeFloor)->Iterations(bench::kSteadyFrames)->Unit(benchmark::kMicrosecond);
 
 // The studio with `n` stickers, landed on the picture (or parked far away by Clear).
 Design* studioWith(int n, bool cleared, Size frame = {640, 960}) {
@@ -154,10 +154,10 @@ void BM_DesignFrameCleared(benchmark::State& state) { designFrame(state, sticker
 // The studio on a 20:9 phone, nothing placed.
 void BM_DesignFrameTall(benchmark::State& state) { designFrame(state, 0, false, kTall); }
 void BM_DesignFrameTallFloor(benchmark::State& state) { designFloor(state, 0, kTall); }
-BENCHMARK(BM_DesignFrame)->Arg(0)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DesignFrameFloor)->Arg(0)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DesignFrameCleared)->Arg(0)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DesignFrameTall)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DesignFrameTallFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DesignFrame)->Arg(0)->Arg(100)->Arg(1000)->Arg(5000)->Iterations(bench::kSteadyFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DesignFrameFloor)->Arg(0)->Iterations(bench::kSteadyFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DesignFrameCleared)->Arg(0)->Arg(100)->Arg(1000)->Arg(5000)->Iterations(bench::kSteadyFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DesignFrameTall)->Iterations(bench::kTallFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DesignFrameTallFloor)->Iterations(bench::kTallFrames)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -486,8 +486,9 @@ FrameFloor::FrameFloor(const std::vector<RecordingRenderer::Op>& ops, const Text
                 cutPictures.push_back(std::move(view));
             }
         } else {
-            // Not a view this floor knows how to make: the texture is taken as it stood.
-            ++unmodelled_;
+            // Not redrawn this frame (kept as it was), or not a view this floor knows how
+            // to make (then counted): the texture is taken as it stood.
+            if (cutCleared) ++unmodelled_;
             Picture p;
             if (cutOut(*cutQuad, screenShape, p)) cutPictures.push_back(std::move(p));
         }

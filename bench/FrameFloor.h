@@ -32,6 +32,13 @@
 
 namespace bench {
 
+// Frames a game-screen benchmark times in each repetition. Fixed, so that the screen is
+// set up (hundreds of game frames) once a repetition rather than again for every guess
+// at an iteration count; 300 frames are five simulated seconds, a whole blink of the
+// patient's face, so every repetition counts the same frames.
+constexpr int kSteadyFrames = 300;
+constexpr int kTallFrames = 120;
+
 class RecordingRenderer : public tw::Renderer {
 public:
     struct Op {

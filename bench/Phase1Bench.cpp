@@ -106,16 +106,16 @@ void phase1Floor(benchmark::State& state, int frameW, int frameH) {
 }
 
 void BM_Phase1Frame(benchmark::State& state) { phase1Frames(state, kFrameW, kFrameH); }
-BENCHMARK(BM_Phase1Frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Phase1Frame)->Iterations(bench::kSteadyFrames)->Unit(benchmark::kMicrosecond);
 void BM_Phase1FrameFloor(benchmark::State& state) { phase1Floor(state, kFrameW, kFrameH); }
-BENCHMARK(BM_Phase1FrameFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Phase1FrameFloor)->Iterations(bench::kSteadyFrames)->Unit(benchmark::kMicrosecond);
 
 // The same frame on a 20:9 phone: the margins carry the backdrop on and cost only the
 // pixels they cover.
 void BM_Phase1FrameTall(benchmark::State& state) { phase1Frames(state, kTallW, kTallH); }
-BENCHMARK(BM_Phase1FrameTall)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Phase1FrameTall)->Iterations(bench::kTallFrames)->Unit(benchmark::kMicrosecond);
 void BM_Phase1FrameTallFloor(benchmark::State& state) { phase1Floor(state, kTallW, kTallH); }
-BENCHMARK(BM_Phase1FrameTallFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Phase1FrameTallFloor)->Iterations(bench::kTallFrames)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

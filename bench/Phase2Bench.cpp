@@ -99,7 +99,7 @@ void BM_Phase2Frame(benchmark::State& state) {
     state.counters["steady_allocs"] = double(steady);
     closePhase2();
 }
-BENCHMARK(BM_Phase2Frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Phase2Frame)->Iterations(bench::kSteadyFrames)->Unit(benchmark::kMicrosecond);
 
 void BM_Phase2FrameFloor(benchmark::State& state) {
     auto rec = recorder();
@@ -111,6 +111,6 @@ void BM_Phase2FrameFloor(benchmark::State& state) {
     floor.reset();
     closePhase2();
 }
-BENCHMARK(BM_Phase2FrameFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Phase2FrameFloor)->Iterations(bench::kSteadyFrames)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -116,7 +116,7 @@ void BM_Phase3Frame(benchmark::State& state) {
     state.counters["allocs_per_steady_frame"] = steadyFrames ? double(steadyAllocations) / double(steadyFrames) : 0.0;
     finish();
 }
-BENCHMARK(BM_Phase3Frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Phase3Frame)->Iterations(bench::kSteadyFrames)->Unit(benchmark::kMicrosecond);
 
 void BM_Phase3FrameFloor(benchmark::State& state) {
     Phase3_View* view = busyXray();
@@ -133,6 +133,6 @@ void BM_Phase3FrameFloor(benchmark::State& state) {
     floor.reset();
     finish();
 }
-BENCHMARK(BM_Phase3FrameFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Phase3FrameFloor)->Iterations(bench::kSteadyFrames)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

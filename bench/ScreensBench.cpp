@@ -94,13 +94,13 @@ void BM_Title(benchmark::State& state) {
     onScreen(&HelloWorld::scene);
     steadyFrames(state);
 }
-BENCHMARK(BM_Title)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Title)->Iterations(bench::kSteadyFrames)->Unit(benchmark::kMicrosecond);
 
 void BM_TitleFloor(benchmark::State& state) {
     onScreen(&HelloWorld::scene, {640, 960}, true);
     floorFrames(state);
 }
-BENCHMARK(BM_TitleFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TitleFloor)->Iterations(bench::kSteadyFrames)->Unit(benchmark::kMicrosecond);
 
 void BM_TitleSqueezed(benchmark::State& state) {
     onScreen(&HelloWorld::scene);
@@ -108,7 +108,7 @@ void BM_TitleSqueezed(benchmark::State& state) {
     frames(60);
     steadyFrames(state);
 }
-BENCHMARK(BM_TitleSqueezed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TitleSqueezed)->Iterations(bench::kSteadyFrames)->Unit(benchmark::kMicrosecond);
 
 void BM_TitleSqueezedFloor(benchmark::State& state) {
     onScreen(&HelloWorld::scene, {640, 960}, true);
@@ -116,7 +116,7 @@ void BM_TitleSqueezedFloor(benchmark::State& state) {
     frames(60);
     floorFrames(state);
 }
-BENCHMARK(BM_TitleSqueezedFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TitleSqueezedFloor)->Iterations(bench::kSteadyFrames)->Unit(benchmark::kMicrosecond);
 
 // Every frame of the half-second squeeze, to the banner's room and back: every picture
 // is resampled anew each frame, so it is held against the still title (goal: within
@@ -131,7 +131,7 @@ void BM_TitleSqueezing(benchmark::State& state) {
     });
     Director::reset();
 }
-BENCHMARK(BM_TitleSqueezing)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TitleSqueezing)->Iterations(bench::kSteadyFrames)->Unit(benchmark::kMicrosecond);
 
 // The title on a 20:9 phone (1080 x 2400): the window across the width, its sky and
 // grass carried on into the margins above and below.
@@ -141,25 +141,25 @@ void BM_TitleTall(benchmark::State& state) {
     onScreen(&HelloWorld::scene, kTall);
     steadyFrames(state);
 }
-BENCHMARK(BM_TitleTall)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TitleTall)->Iterations(bench::kTallFrames)->Unit(benchmark::kMicrosecond);
 
 void BM_TitleTallFloor(benchmark::State& state) {
     onScreen(&HelloWorld::scene, kTall, true);
     floorFrames(state);
 }
-BENCHMARK(BM_TitleTallFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TitleTallFloor)->Iterations(bench::kTallFrames)->Unit(benchmark::kMicrosecond);
 
 void BM_Splash(benchmark::State& state) {
     onScreen(&SplashActivity::scene);
     steadyFrames(state);
 }
-BENCHMARK(BM_Splash)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Splash)->Iterations(bench::kSteadyFrames)->Unit(benchmark::kMicrosecond);
 
 void BM_SplashFloor(benchmark::State& state) {
     onScreen(&SplashActivity::scene, {640, 960}, true);
     floorFrames(state);
 }
-BENCHMARK(BM_SplashFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SplashFloor)->Iterations(bench::kSteadyFrames)->Unit(benchmark::kMicrosecond);
 
 // One screenshot of the title: drawing it and writing the PNG.
 void BM_Shot(benchmark::State& state) {
