@@ -283,7 +283,10 @@ Region opaqueOf(pixman_image_t* img, int x, int y) {
         }
     }
     Region r;
-    if (!boxes.empty()) pixman_region32_init_rects(r.p(), boxes.data(), static_cast<int>(boxes.size()));
+    if (!boxes.empty()) {
+        pixman_region32_fini(r.p());
+        pixman_region32_init_rects(r.p(), boxes.data(), static_cast<int>(boxes.size()));
+    }
     return r;
 }
 
