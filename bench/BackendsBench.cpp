@@ -8,9 +8,13 @@
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
+#include "AllocationCounter.h"
 #include "BenchPictures.h"
+#include "FrameFloor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +76,23 @@ void drawFrame(bool gles) {
 
 const char* backendName(bool gles) { return gles ? "gles" : "software"; }
 
+// The timed loop with the frame counters: the software renderer counts what it covers;
+// the GPU one says only its frame's size (the viewport it drew with) and the allocations.
+void backendFrames(benchmark::State& state, bool gles, const std::function<void()>& frame) {
+    if (!gles) {
+        bench::engineFrames(state, frame);
+        return;
+    }
+    const uint64_t allocations = bench::allocationCount();
+    for (auto _ : state) frame();
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    state.counters["frame_w"] = viewport[2];
+    state.counters["frame_h"] = viewport[3];
+    state.counters["allocs_per_frame"] =
+        double(bench::allocationCount() - allocations) / std::max<double>(1, double(state.iterations()));
+}
+
 Sprite* placed(Texture* t, float px, float py) {
     Sprite* s = Sprite::createWithTexture(t);
     s->setAnchorPoint({0, 0});
@@ -109,13 +130,13 @@ void BM_BackendTreatmentFrame(benchmark::State& state) {
         rt->setPosition(160, 240);
         scene->addChild(rt, 10);
         AutoreleasePool::instance().drain();
-        for (auto _ : state) {
+        backendFrames(state, gles, [&] {
             rt->beginWithClear(0, 0, 0, 1);
             for (Sprite* s : inside) rt->visitNode(s);
             rt->visitNode(mask);
             rt->end();
             drawFrame(gles);
-        }
+        });
         state.SetLabel(backendName(gles));
     }
     Director::reset();
@@ -143,10 +164,10 @@ void BM_BackendParticles500(benchmark::State& state) {
         p->setPosition(160, 240);
         s->addChild(p);
         for (int i = 0; i < 150 && p->particleCount() < 500; ++i) Director::instance().mainLoop(1.0 / 60);
-        for (auto _ : state) {
+        backendFrames(state, gles, [&] {
             p->update(1.0f / 60);
             drawFrame(gles);
-        }
+        });
         state.counters["particles"] = p->particleCount();
         state.SetLabel(backendName(gles));
         AutoreleasePool::instance().drain();
@@ -172,7 +193,7 @@ void BM_BackendTransition(benchmark::State& state) {
         Director::instance().runWithScene(screen(1));
         Director::instance().replaceScene(createTransition(kind, 1.0f, screen(2)));
         for (int i = 0; i < 28; ++i) Director::instance().mainLoop(1.0 / 60);
-        for (auto _ : state) drawFrame(gles);
+        backendFrames(state, gles, [&] { drawFrame(gles); });
         state.SetLabel(std::string(transitionKindName(kind)) + " " + backendName(gles));
         AutoreleasePool::instance().drain();
     }
@@ -212,10 +233,10 @@ void BM_BackendPresent(benchmark::State& state) {
         Director::instance().runWithScene(screen(1));
         Director::instance().drawScene();
         FramePresenter presenter;
-        for (auto _ : state) {
+        backendFrames(state, gles, [&] {
             presenter.present(*Director::instance().renderer(), 0, 640, 960);
             glFinish();
-        }
+        });
         state.SetLabel(backendName(gles));
         AutoreleasePool::instance().drain();
         Director::reset();

@@ -1,61 +1,76 @@
 #pragma once
-// The floor of a scene's frame: what the frame drew, as plain pixman composites of
-// pictures already cut to their place and size (tinted, faded, scaled and turned in
-// advance), no engine in between. A frame is recorded through RecordingRenderer, then
-// FrameFloor turns its draws into pieces and composites them, frame after frame.
+// What a frame costs and what it would cost at the least.
+//
+// RecordingRenderer passes every call on to the software renderer and, while asked to,
+// keeps what one frame asked for. FrameFloor turns such a record into the cheapest honest
+// way to make the same visible pixels with pixman: every picture made beforehand at its
+// place and size (tinted, faded, scaled, turned), then composited once per frame only
+// where it shows (its box less what later opaque pictures cover), by SRC where it is
+// opaque and by its own operator elsewhere. A cut-out view (a texture of the outside
+// scene punched by a mask and laid over a magnified scene) is made where it shows: the
+// outside pictures straight onto the frame outside the punched box, and a scratch the size
+// of that box (the outside in it, the punch) composited once.
+//
+// FrameMeter and the *Frames helpers give every frame benchmark the same counters:
+// frame_w, frame_h (read from the image drawn into), pixels_covered (per frame, each
+// composite clipped to its target), covered_per_frame_pixel, allocs_per_frame and
+// ns_per_pixel (wall time per frame over frame pixels).
+#include <benchmark/benchmark.h>
 #include <pixman.h>
 
-#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "engine/base/ViewFit.h"
 #include "engine/render/PixmanRenderer.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
 
 namespace bench {
 
-// Passes every call on; while `recording`, also keeps what a frame asked for, in order.
+// Frames a game-screen benchmark times in each repetition. Fixed, so that the screen is
+// set up (hundreds of game frames) once a repetition rather than again for every guess
+// at an iteration count; 300 frames are five simulated seconds, a whole blink of the
+// patient's face, so every repetition counts the same frames.
+constexpr int kSteadyFrames = 300;
+constexpr int kTallFrames = 120;
+
 class RecordingRenderer : public tw::Renderer {
 public:
     struct Op {
-        enum Kind { Draw, Push, Pop, Clear } kind;
+        enum Kind { Draw, Mesh, Push, Pop, Clear } kind;
         tw::Quad quad;
         tw::Color4F color;
-        bool clipped = false;  // drawn under the window clip
+        bool clipped = false;    // drawn under the window clip
+        bool allChannels = true;  // no colour channel masked off
+        // Push: the target and its shape then.
+        const tw::RenderTarget* target = nullptr;
+        int targetW = 0, targetH = 0;
+        float targetScale = 1;
+        tw::Vec2 targetOffset;
+        // Mesh: its own copy of what the call pointed at.
+        tw::TriangleMesh mesh;
+        std::vector<tw::MeshVertex> vertices;
+        std::vector<uint8_t> triangleOpacity;
     };
     explicit RecordingRenderer(std::unique_ptr<tw::PixmanRenderer> inner) : inner_(std::move(inner)) {}
     tw::PixmanRenderer& inner() { return *inner_; }
 
-    // The frame's size and mapping reach the backend that draws it.
     void setViewport(const tw::ViewFit& fit) override { inner_->setViewport(fit); }
     void beginFrame() override { inner_->beginFrame(); }
     void endFrame() override { inner_->endFrame(); }
-    void drawQuad(const tw::Quad& q) override {
-        if (recording) ops.push_back({Op::Draw, q, {}, windowClip()});
-        inner_->drawQuad(q);
-    }
-    void drawQuads(const tw::Quad* quads, size_t count) override {
-        if (recording)
-            for (size_t i = 0; i < count; ++i) ops.push_back({Op::Draw, quads[i], {}, windowClip()});
-        inner_->drawQuads(quads, count);
-    }
-    void pushTarget(tw::RenderTarget* t) override {
-        if (recording) ops.push_back({Op::Push, {}, {}});
-        inner_->pushTarget(t);
-    }
-    void popTarget() override {
-        if (recording) ops.push_back({Op::Pop, {}, {}});
-        inner_->popTarget();
-    }
-    void clear(tw::Color4F c) override {
-        if (recording) ops.push_back({Op::Clear, {}, c});
-        inner_->clear(c);
-    }
-    void setColorMask(bool r, bool g, bool b, bool a) override { inner_->setColorMask(r, g, b, a); }
+    void drawQuad(const tw::Quad& q) override;
+    void drawQuads(const tw::Quad* quads, size_t count) override;
+    void pushTarget(tw::RenderTarget* t) override;
+    void popTarget() override;
+    void clear(tw::Color4F c) override;
+    void setColorMask(bool r, bool g, bool b, bool a) override;
     bool saveFrame(const std::string& path) override { return inner_->saveFrame(path); }
-    void drawTriangles(const tw::TriangleMesh& m) override { inner_->drawTriangles(m); }
+    void drawTriangles(const tw::TriangleMesh& m) override;
 
     bool recording = false;
     std::vector<Op> ops;
@@ -64,131 +79,91 @@ private:
     void windowClipChanged() override { inner_->setWindowClip(windowClip()); }
     void clipBoxChanged() override { inner_->setClipBox(clipBox()); }
     std::unique_ptr<tw::PixmanRenderer> inner_;
+    bool allChannels_ = true;
+};
+
+// How far a floor's frame is from the engine's: pixels that differ, and the largest
+// difference in any channel.
+struct FloorDiff {
+    uint64_t pixels = 0;
+    int largest = 0;
 };
 
 class FrameFloor {
 public:
-    // `ops` as recorded for one frame of w x h pixels; draws of `cutTexture` (the scene's
-    // render texture, one level of it, covering the frame) show the floor's own copy of
-    // it. Each piece is cut to what of it shows: the window's part, for a draw the
-    // window clip held to.
-    FrameFloor(const std::vector<RecordingRenderer::Op>& ops, const tw::Texture* cutTexture, int w, int h) : w_(w), h_(h) {
-        tw::ViewFit fit;
-        fit.frame = {static_cast<float>(w), static_cast<float>(h)};
-        fit.refit();
-        tw::PixmanRenderer alone;
-        alone.setViewport(fit);
-        alone.beginFrame();
-        tw::RenderTarget scratch(w, h, fit.scale, fit.offset);
-        bool inTexture = false;
-        for (const auto& op : ops) {
-            Piece p;
-            p.toTexture = inTexture;
-            switch (op.kind) {
-                case RecordingRenderer::Op::Push: inTexture = true; continue;
-                case RecordingRenderer::Op::Pop: inTexture = false; continue;
-                case RecordingRenderer::Op::Clear: {
-                    p.clear = true;
-                    const auto c = [](float v) { return static_cast<uint16_t>(std::clamp(v, 0.0f, 1.0f) * 0xffff); };
-                    p.color = {c(op.color.r * op.color.a), c(op.color.g * op.color.a), c(op.color.b * op.color.a),
-                               c(op.color.a)};
-                    pieces_.push_back(p);
-                    continue;
-                }
-                case RecordingRenderer::Op::Draw:
-                    p.op = opFor(op.quad.blend);
-                    if (op.quad.texture == cutTexture) {
-                        p.w = w, p.h = h;
-                        pieces_.push_back(p);
-                    } else if (cutOut(alone, scratch, op.quad, op.clipped, p)) {
-                        pieces_.push_back(p);
-                    }
-                    continue;
-            }
-        }
-        alone.endFrame();
-        frame_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, w * 4);
-        texture_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, w * 4);
-    }
-    ~FrameFloor() {
-        for (Piece& p : pieces_)
-            if (p.image) pixman_image_unref(p.image);
-        pixman_image_unref(frame_);
-        pixman_image_unref(texture_);
-    }
+    // `ops` as recorded for one frame drawn with `fit`; draws of `cutTexture` (null: none)
+    // show the cut-out view made from what was drawn into that texture. With `only`, what
+    // was drawn into that target instead of the frame, onto its pixels as `before` held
+    // them (a painting: each draw adds to what is there).
+    FrameFloor(const std::vector<RecordingRenderer::Op>& ops, const tw::Texture* cutTexture, const tw::ViewFit& fit,
+               const tw::RenderTarget* only = nullptr, pixman_image_t* before = nullptr);
+    ~FrameFloor();
     FrameFloor(const FrameFloor&) = delete;
     FrameFloor& operator=(const FrameFloor&) = delete;
 
-    // One frame of the floor.
-    void draw() {
-        const pixman_color_t black{0, 0, 0, 0xffff};
-        const pixman_box32_t all{0, 0, w_, h_};
-        pixman_image_fill_boxes(PIXMAN_OP_SRC, frame_, &black, 1, &all);
-        for (const Piece& p : pieces_) {
-            pixman_image_t* dst = p.toTexture ? texture_ : frame_;
-            if (p.clear)
-                pixman_image_fill_boxes(PIXMAN_OP_SRC, dst, &p.color, 1, &all);
-            else
-                pixman_image_composite32(p.op, p.image ? p.image : texture_, nullptr, dst, 0, 0, 0, 0, p.x, p.y, p.w, p.h);
-        }
-    }
-    size_t pictures() const { return pieces_.size(); }
+    // One frame.
+    void draw();
     pixman_image_t* frame() const { return frame_; }
+    // Per frame: the composites made and the pixels they write.
+    uint64_t composites() const { return composites_; }
+    uint64_t pixelsCovered() const { return pixelsCovered_; }
+    // Pictures that show, of those the frame drew.
+    size_t picturesShown() const { return shown_; }
+    size_t picturesDrawn() const { return drawn_; }
+    // Draws it could not make as the engine does (other blend pairs, masked channels):
+    // its frame then differs and floor_diff_pixels says by how much.
+    size_t unmodelled() const { return unmodelled_; }
+    // After draw(): against the engine's frame of the same record.
+    FloorDiff compare(pixman_image_t* engineFrame) const;
+    FloorDiff diff;  // set by floorOfNextFrame
 
 private:
-    // A drawn quad's own pixels cut to where they land, and how they meet what is under them.
-    struct Piece {
-        pixman_image_t* image = nullptr;  // null: the cut-out texture itself
-        pixman_op_t op = PIXMAN_OP_OVER;
-        int x = 0, y = 0, w = 0, h = 0;
-        bool toTexture = false;
-        bool clear = false;
-        pixman_color_t color{};
-    };
-
-    static pixman_op_t opFor(tw::BlendFunc b) {
-        if (b == tw::BlendFunc{tw::gl::ZERO, tw::gl::ONE_MINUS_SRC_ALPHA}) return PIXMAN_OP_OUT_REVERSE;
-        if (b.dst == tw::gl::ONE) return PIXMAN_OP_ADD;
-        return PIXMAN_OP_OVER;
-    }
-
-    // Draws `q` alone over transparent pixels and keeps the smallest rectangle holding them.
-    bool cutOut(tw::PixmanRenderer& r, tw::RenderTarget& scratch, tw::Quad q, bool clipped, Piece& piece) const {
-        q.blend = {tw::gl::ONE, tw::gl::ONE_MINUS_SRC_ALPHA};
-        r.pushTarget(&scratch);
-        r.clear({0, 0, 0, 0});
-        r.setWindowClip(clipped);
-        r.drawQuad(q);
-        r.setWindowClip(false);
-        r.popTarget();
-        int x0 = w_, y0 = h_, x1 = 0, y1 = 0;
-        for (int y = 0; y < h_; ++y)
-            for (int x = 0; x < w_; ++x)
-                if (scratch.pixel(x, y)) {
-                    x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
-                    y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
-                }
-        if (x0 >= x1) return false;
-        piece.x = x0, piece.y = y0, piece.w = x1 - x0, piece.h = y1 - y0;
-        piece.image = pixman_image_create_bits(PIXMAN_a8r8g8b8, piece.w, piece.h, nullptr, piece.w * 4);
-        pixman_image_composite32(PIXMAN_OP_SRC, scratch.image(), nullptr, piece.image, x0, y0, 0, 0, 0, 0, piece.w,
-                                 piece.h);
-        // A piece with no transparent pixel covers what is under it: copied, not blended,
-        // as the cheapest honest way to make the same pixels would.
-        if (piece.op == PIXMAN_OP_OVER) {
-            bool opaque = true;
-            const auto* bits = reinterpret_cast<const uint32_t*>(pixman_image_get_data(piece.image));
-            for (size_t i = 0, n = static_cast<size_t>(piece.w) * piece.h; i < n && opaque; ++i)
-                opaque = (bits[i] >> 24) == 0xff;
-            if (opaque) piece.op = PIXMAN_OP_SRC;
-        }
-        return true;
-    }
-
-    int w_, h_;
-    std::vector<Piece> pieces_;
+    struct Picture;
+    struct Step;
+    struct Layer;
+    void plan(Layer& layer, std::vector<Picture>& pictures);
+    std::vector<Step> steps_;
+    std::vector<pixman_image_t*> owned_;
     pixman_image_t* frame_ = nullptr;
-    pixman_image_t* texture_ = nullptr;
+    pixman_image_t* scratch_ = nullptr;
+    uint64_t composites_ = 0, pixelsCovered_ = 0;
+    size_t shown_ = 0, drawn_ = 0, unmodelled_ = 0;
 };
+
+// Records the frame `frame` draws (one call of the main loop, say) and makes its floor,
+// compared once with the engine's frame.
+std::unique_ptr<FrameFloor> floorOfNextFrame(RecordingRenderer& recorder, const tw::Texture* cutTexture,
+                                             const std::function<void()>& frame, const tw::RenderTarget* only = nullptr);
+
+// The software renderer behind the director's renderer, if it has one.
+tw::PixmanRenderer* softwareRenderer();
+
+// Counts a benchmark's frames: started just before the timed loop, reported after it.
+class FrameMeter {
+public:
+    // `target`: the image the frames draw into (null: the software renderer's frame).
+    explicit FrameMeter(tw::PixmanRenderer* renderer, pixman_image_t* target = nullptr);
+    void start();
+    void report(benchmark::State& state, bool perPixel = true) const;
+
+private:
+    tw::PixmanRenderer* renderer_;
+    pixman_image_t* target_;
+    uint64_t allocations_ = 0;
+    std::chrono::steady_clock::time_point started_;
+};
+
+// The timed loop of an engine frame benchmark, `frame` once an iteration, with the counters.
+void engineFrames(benchmark::State& state, const std::function<void()>& frame);
+// The timed loop of a floor, with the same counters and how it compares with the engine.
+void floorFrames(benchmark::State& state, FrameFloor& floor);
+
+// With TW_BENCH_SHOTS naming a folder, writes the last frame a frame benchmark drew there
+// as <benchmark>.png (the reporter calls it as each benchmark is reported).
+void writeKeptShot(const std::string& benchmark);
+
+// Frame size and per-pixel counters for a target drawn `iterations` times since `started`.
+void frameCounters(benchmark::State& state, pixman_image_t* target, uint64_t pixelsCovered,
+                   std::chrono::steady_clock::time_point started, bool perPixel = true);
 
 }  // namespace bench

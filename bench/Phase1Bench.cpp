@@ -1,9 +1,11 @@
 // A steady wound-care frame at 640 x 960: the glass open, the cotton in hand, a golden
 // burst at its peak. One frame is the whole loop: actions and schedules, the cut-out
 // texture redrawn from its outside list, the mask punched into it and into the frame, the
-// composite, the particles. Beside it the floor: the same pixels composited straight with
-// pixman, each picture already at its place and size, no engine in between. Goal: within
-// 1.3 times the floor, and no heap allocation in a steady frame.
+// composite, the particles. Beside it the floor (FrameFloor.h): the same visible pixels
+// made the cheapest honest way with pixman, each picture already at its place and size,
+// composited once where it shows; inside the glass the magnified scene and the outside
+// punched by the mask in a scratch of the mask's box. Goal: within 1.3 times the floor,
+// and no heap allocation in a steady frame.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -80,83 +82,40 @@ Phase1_View* steadyPhase1(int frameW = kFrameW, int frameH = kFrameH) {
 
 bench::RecordingRenderer& recorder() { return *static_cast<bench::RecordingRenderer*>(Director::instance().renderer()); }
 
-void BM_Phase1Frame(benchmark::State& state) {
-    Phase1_View* view = steadyPhase1();
-    const uint64_t before = bench::allocationCount();
-    for (auto _ : state) {
-        Director::instance().mainLoop(1.0 / 60);
-        benchmark::DoNotOptimize(pixman_image_get_data(recorder().inner().frameImage()));
-    }
-    state.counters["allocs_per_frame"] = double(bench::allocationCount() - before) / double(state.iterations());
+void leave() {
+    Director::reset();
+    TextureCache::purge();
+    SpriteFrameCache::purge();
+}
+
+void phase1Frames(benchmark::State& state, int frameW, int frameH) {
+    Phase1_View* view = steadyPhase1(frameW, frameH);
+    bench::engineFrames(state, [] { Director::instance().mainLoop(1.0 / 60); });
     state.counters["tool_state"] = view->tool_state;
     state.counters["particles"] = view->star_particle->particleCount();
-    Director::reset();
-    TextureCache::purge();
-    SpriteFrameCache::purge();
+    leave();
 }
-BENCHMARK(BM_Phase1Frame)->Unit(benchmark::kMicrosecond);
 
-void BM_Phase1FrameFloor(benchmark::State& state) {
-    Phase1_View* view = steadyPhase1();
-    bench::RecordingRenderer& rec = recorder();
-    rec.ops.clear();
-    rec.recording = true;
-    Director::instance().mainLoop(1.0 / 60);
-    rec.recording = false;
-    {
-        bench::FrameFloor floor(rec.ops, view->view_texture->texture(), kFrameW, kFrameH);
-        for (auto _ : state) {
-            floor.draw();
-            benchmark::DoNotOptimize(pixman_image_get_data(floor.frame()));
-        }
-        state.counters["pictures"] = static_cast<double>(floor.pictures());
-    }
-    Director::reset();
-    TextureCache::purge();
-    SpriteFrameCache::purge();
+void phase1Floor(benchmark::State& state, int frameW, int frameH) {
+    Phase1_View* view = steadyPhase1(frameW, frameH);
+    auto floor = bench::floorOfNextFrame(recorder(), view->view_texture->texture(),
+                                         [] { Director::instance().mainLoop(1.0 / 60); });
+    bench::floorFrames(state, *floor);
+    floor.reset();
+    leave();
 }
-BENCHMARK(BM_Phase1FrameFloor)->Unit(benchmark::kMicrosecond);
+
+void BM_Phase1Frame(benchmark::State& state) { phase1Frames(state, kFrameW, kFrameH); }
+BENCHMARK(BM_Phase1Frame)->Iterations(bench::kSteadyFrames)->Unit(benchmark::kMicrosecond);
+void BM_Phase1FrameFloor(benchmark::State& state) { phase1Floor(state, kFrameW, kFrameH); }
+BENCHMARK(BM_Phase1FrameFloor)->Iterations(bench::kSteadyFrames)->Unit(benchmark::kMicrosecond);
 
 // The same frame on a 20:9 phone: the margins carry the backdrop on and cost only the
 // pixels they cover.
-void BM_Phase1FrameTall(benchmark::State& state) {
-    Phase1_View* view = steadyPhase1(kTallW, kTallH);
-    const uint64_t before = bench::allocationCount();
-    for (auto _ : state) {
-        Director::instance().mainLoop(1.0 / 60);
-        benchmark::DoNotOptimize(pixman_image_get_data(recorder().inner().frameImage()));
-    }
-    state.counters["allocs_per_frame"] = double(bench::allocationCount() - before) / double(state.iterations());
-    state.counters["frame_pixels"] = double(pixman_image_get_width(recorder().inner().frameImage())) *
-                                     pixman_image_get_height(recorder().inner().frameImage());
-    state.counters["tool_state"] = view->tool_state;
-    Director::reset();
-    TextureCache::purge();
-    SpriteFrameCache::purge();
-}
-BENCHMARK(BM_Phase1FrameTall)->Unit(benchmark::kMicrosecond);
-
-void BM_Phase1FrameTallFloor(benchmark::State& state) {
-    Phase1_View* view = steadyPhase1(kTallW, kTallH);
-    bench::RecordingRenderer& rec = recorder();
-    rec.ops.clear();
-    rec.recording = true;
-    Director::instance().mainLoop(1.0 / 60);
-    rec.recording = false;
-    {
-        bench::FrameFloor floor(rec.ops, view->view_texture->texture(), kTallW, kTallH);
-        for (auto _ : state) {
-            floor.draw();
-            benchmark::DoNotOptimize(pixman_image_get_data(floor.frame()));
-        }
-        state.counters["pictures"] = static_cast<double>(floor.pictures());
-        state.counters["frame_pixels"] = double(pixman_image_get_width(floor.frame())) * pixman_image_get_height(floor.frame());
-    }
-    Director::reset();
-    TextureCache::purge();
-    SpriteFrameCache::purge();
-}
-BENCHMARK(BM_Phase1FrameTallFloor)->Unit(benchmark::kMicrosecond);
+void BM_Phase1FrameTall(benchmark::State& state) { phase1Frames(state, kTallW, kTallH); }
+BENCHMARK(BM_Phase1FrameTall)->Iterations(bench::kTallFrames)->Unit(benchmark::kMicrosecond);
+void BM_Phase1FrameTallFloor(benchmark::State& state) { phase1Floor(state, kTallW, kTallH); }
+BENCHMARK(BM_Phase1FrameTallFloor)->Iterations(bench::kTallFrames)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

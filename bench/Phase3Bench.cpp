@@ -4,7 +4,7 @@
 // scheduler, drawing, the pool drain). Beside it, its floor: the pictures that frame drew,
 // already cut to their place and size, composited straight with pixman. Goal: within 1.3
 // times the floor, and no heap allocation in a steady frame (one without a blink of the
-// patient).
+// patient): allocs_per_frame counts every frame, allocs_per_steady_frame those without.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -98,25 +98,25 @@ void BM_Phase3Frame(benchmark::State& state) {
     step(3.0 / 60);  // first-use caches warm up
     // The patient blinks every 5 s, building the blink as it goes; the frames of a blink are
     // counted apart from the steady ones.
-    uint64_t steadyAllocations = 0, allAllocations = 0;
-    int64_t frames = 0, steadyFrames = 0;
+    uint64_t steadyAllocations = 0;
+    int64_t steadyFrames = 0;
+    bench::FrameMeter meter(bench::softwareRenderer());
+    meter.start();
     for (auto _ : state) {
         const bool blinkingBefore = view->face_state == 2;
         const uint64_t before = bench::allocationCount();
         Director::instance().mainLoop(1.0 / 60);
         const uint64_t made = bench::allocationCount() - before;
-        allAllocations += made;
-        ++frames;
         if (!blinkingBefore && view->face_state != 2) {
             steadyAllocations += made;
             ++steadyFrames;
         }
     }
-    state.counters["allocs_per_frame"] = frames ? double(allAllocations) / double(frames) : 0.0;
+    meter.report(state);
     state.counters["allocs_per_steady_frame"] = steadyFrames ? double(steadyAllocations) / double(steadyFrames) : 0.0;
     finish();
 }
-BENCHMARK(BM_Phase3Frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Phase3Frame)->Iterations(bench::kSteadyFrames)->Unit(benchmark::kMicrosecond);
 
 void BM_Phase3FrameFloor(benchmark::State& state) {
     Phase3_View* view = busyXray();
@@ -127,20 +127,12 @@ void BM_Phase3FrameFloor(benchmark::State& state) {
     }
     step(3.0 / 60);
     auto& recorder = *static_cast<bench::RecordingRenderer*>(Director::instance().renderer());
-    recorder.ops.clear();
-    recorder.recording = true;
-    Director::instance().mainLoop(1.0 / 60);
-    recorder.recording = false;
-    {
-        bench::FrameFloor floor(recorder.ops, view->view_texture->texture(), 640, 960);
-        for (auto _ : state) {
-            floor.draw();
-            benchmark::DoNotOptimize(pixman_image_get_data(floor.frame()));
-        }
-        state.counters["pictures"] = static_cast<double>(floor.pictures());
-    }
+    auto floor = bench::floorOfNextFrame(recorder, view->view_texture->texture(),
+                                         [] { Director::instance().mainLoop(1.0 / 60); });
+    bench::floorFrames(state, *floor);
+    floor.reset();
     finish();
 }
-BENCHMARK(BM_Phase3FrameFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Phase3FrameFloor)->Iterations(bench::kSteadyFrames)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The game's own screens at 640 x 960, one core: the title as it stands, squeezed by the
-// host's banner request, while the squeeze animates, and the splash (drawn narrower
-// than the page); a screenshot; and a scripted headless playthrough, against real time.
+// host's banner request, while the squeeze animates, on a 20:9 phone, and the splash
+// (drawn narrower than the page), each still one beside its floor; a screenshot; and a
+// scripted headless playthrough, against real time.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -76,15 +77,30 @@ void onScreen(Scene* (*make)(), Size frame = {640, 960}, bool recording = false)
 }
 
 void steadyFrames(benchmark::State& state) {
-    for (auto _ : state) Director::instance().mainLoop(kFrame);
+    bench::engineFrames(state, [] { Director::instance().mainLoop(kFrame); });
     Director::reset();
 }
 
-void BM_TitleSqueezedFloor(benchmark::State& state) {
+// The next frame of the screen on stage, made the cheapest honest way (FrameFloor.h).
+void floorFrames(benchmark::State& state) {
+    auto& rec = *static_cast<bench::RecordingRenderer*>(Director::instance().renderer());
+    auto floor = bench::floorOfNextFrame(rec, nullptr, [] { Director::instance().mainLoop(kFrame); });
+    bench::floorFrames(state, *floor);
+    floor.reset();
+    Director::reset();
+}
+
+void BM_Title(benchmark::State& state) {
     onScreen(&HelloWorld::scene);
     steadyFrames(state);
 }
-BENCHMARK(BM_TitleSqueezedFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Title)->Iterations(bench::kSteadyFrames)->Unit(benchmark::kMicrosecond);
+
+void BM_TitleFloor(benchmark::State& state) {
+    onScreen(&HelloWorld::scene, {640, 960}, true);
+    floorFrames(state);
+}
+BENCHMARK(BM_TitleFloor)->Iterations(bench::kSteadyFrames)->Unit(benchmark::kMicrosecond);
 
 void BM_TitleSqueezed(benchmark::State& state) {
     onScreen(&HelloWorld::scene);
@@ -92,26 +108,30 @@ void BM_TitleSqueezed(benchmark::State& state) {
     frames(60);
     steadyFrames(state);
 }
-BENCHMARK(BM_TitleSqueezed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TitleSqueezed)->Iterations(bench::kSteadyFrames)->Unit(benchmark::kMicrosecond);
 
-// Every frame of the half-second squeeze, to the banner's room and back.
-void BM_TitleSqueezingFloor(benchmark::State& state) {
-    onScreen(&HelloWorld::scene);
-    steadyFrames(state);
+void BM_TitleSqueezedFloor(benchmark::State& state) {
+    onScreen(&HelloWorld::scene, {640, 960}, true);
+    squeeze(90);
+    frames(60);
+    floorFrames(state);
 }
-BENCHMARK(BM_TitleSqueezingFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TitleSqueezedFloor)->Iterations(bench::kSteadyFrames)->Unit(benchmark::kMicrosecond);
 
+// Every frame of the half-second squeeze, to the banner's room and back: every picture
+// is resampled anew each frame, so it is held against the still title (goal: within
+// twice its time), not a floor of pictures made beforehand.
 void BM_TitleSqueezing(benchmark::State& state) {
     onScreen(&HelloWorld::scene);
     int frame = 0;
-    for (auto _ : state) {
+    bench::engineFrames(state, [&] {
         if (frame % 30 == 0) squeeze(frame % 60 == 0 ? 90 : 99);
         Director::instance().mainLoop(kFrame);
         ++frame;
-    }
+    });
     Director::reset();
 }
-BENCHMARK(BM_TitleSqueezing)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TitleSqueezing)->Iterations(bench::kSteadyFrames)->Unit(benchmark::kMicrosecond);
 
 // The title on a 20:9 phone (1080 x 2400): the window across the width, its sky and
 // grass carried on into the margins above and below.
@@ -119,43 +139,27 @@ constexpr Size kTall{1080, 2400};
 
 void BM_TitleTall(benchmark::State& state) {
     onScreen(&HelloWorld::scene, kTall);
-    state.counters["frame_pixels"] = kTall.width * kTall.height;
     steadyFrames(state);
 }
-BENCHMARK(BM_TitleTall)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TitleTall)->Iterations(bench::kTallFrames)->Unit(benchmark::kMicrosecond);
 
-// The same visible pictures, each cut to what of it shows, composited straight.
 void BM_TitleTallFloor(benchmark::State& state) {
     onScreen(&HelloWorld::scene, kTall, true);
-    auto& rec = *static_cast<bench::RecordingRenderer*>(Director::instance().renderer());
-    rec.ops.clear();
-    rec.recording = true;
-    Director::instance().mainLoop(kFrame);
-    rec.recording = false;
-    {
-        bench::FrameFloor floor(rec.ops, nullptr, static_cast<int>(kTall.width), static_cast<int>(kTall.height));
-        for (auto _ : state) {
-            floor.draw();
-            benchmark::DoNotOptimize(pixman_image_get_data(floor.frame()));
-        }
-        state.counters["pictures"] = static_cast<double>(floor.pictures());
-        state.counters["frame_pixels"] = double(pixman_image_get_width(floor.frame())) * pixman_image_get_height(floor.frame());
-    }
-    Director::reset();
+    floorFrames(state);
 }
-BENCHMARK(BM_TitleTallFloor)->Unit(benchmark::kMicrosecond);
-
-void BM_SplashFloor(benchmark::State& state) {
-    onScreen(&HelloWorld::scene);
-    steadyFrames(state);
-}
-BENCHMARK(BM_SplashFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TitleTallFloor)->Iterations(bench::kTallFrames)->Unit(benchmark::kMicrosecond);
 
 void BM_Splash(benchmark::State& state) {
     onScreen(&SplashActivity::scene);
     steadyFrames(state);
 }
-BENCHMARK(BM_Splash)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Splash)->Iterations(bench::kSteadyFrames)->Unit(benchmark::kMicrosecond);
+
+void BM_SplashFloor(benchmark::State& state) {
+    onScreen(&SplashActivity::scene, {640, 960}, true);
+    floorFrames(state);
+}
+BENCHMARK(BM_SplashFloor)->Iterations(bench::kSteadyFrames)->Unit(benchmark::kMicrosecond);
 
 // One screenshot of the title: drawing it and writing the PNG.
 void BM_Shot(benchmark::State& state) {
