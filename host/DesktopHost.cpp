@@ -19,6 +19,9 @@
 #include <chrono>
 #include <optional>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -817,6 +820,12 @@ void DesktopWindow::run() {
 }  // namespace
 
 int runDesktop(const HostOptions& options, Application& app, std::ostream& err) {
+#if defined(__GLIBC__)
+    // Pictures and the renderer's kept copies are large and made rarely: each in a
+    // mapping of its own, so that what a screen lets go of leaves the process at once
+    // instead of lying in the heap between what the next screen holds.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     // Decided before SDL is up: asking the GL driver takes a process of its own. A frame
     // drawn on the GPU is shown with the plain copy anyway.
     Presenter presenter = Presenter::Software;
