@@ -72,7 +72,7 @@ TEST_F(LeavingSceneTest, WhatOnlyTheLeftScreenUsedIsLetGoAndReadAgainWhenWanted)
     SpriteFrameCache& sheet = SpriteFrameCache::instance();
     go(home());
     const size_t count = textures.count(), bytes = textures.bytes();
-    ASSERT_EQ(textures.textureForKey("home.png") != nullptr, true);
+    ASSERT_NE(textures.textureForKey("home.png"), nullptr);
 
     go(away(true));
     EXPECT_NE(textures.textureForKey("away.png"), nullptr);
