@@ -17,6 +17,16 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+#include <chrono>
+#include <optional>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/app/Application.h"
 #include "engine/app/Director.h"
@@ -287,11 +297,70 @@ const Node* squeezedLayer() {
     return scene->children().front();
 }
 
+// The name SDL's GL driver gives itself (GL_RENDERER), asked in a child process made
+// for it, so that whatever the driver loads and starts (a software rasteriser keeps a
+// thread per core and tens of megabytes) goes with that process. Empty when the child
+// could make no GL context; none when it could not be asked. Only before SDL is up
+// here (the child must not share this process's display connection), and only while
+// this process has one thread (a child forked from more may find a lock held forever).
+std::optional<std::string> askGlDriverName() {
+    std::error_code ec;
+    const auto tasks = std::distance(std::filesystem::directory_iterator("/proc/self/task", ec),
+                                     std::filesystem::directory_iterator());
+    if (ec || tasks != 1) return std::nullopt;
+    int fds[2];
+    if (pipe(fds) != 0) return std::nullopt;
+    const pid_t child = fork();
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return std::nullopt;
+    }
+    if (child == 0) {
+        close(fds[0]);
+        std::string name;
+        if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+            if (SDL_Window* w = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)) {
+                if (SDL_GLContext gl = SDL_GL_CreateContext(w)) {
+                    using GetString = const unsigned char* (*)(unsigned);
+                    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+                    if (const unsigned char* n = getString ? getString(0x1F01) : nullptr)  // GL_RENDERER
+                        name = reinterpret_cast<const char*>(n);
+                    SDL_GL_DeleteContext(gl);
+                }
+                SDL_DestroyWindow(w);
+            }
+        }
+        name = "ok:" + name;
+        [[maybe_unused]] const ssize_t n = write(fds[1], name.data(), name.size());
+        // Nothing of this process's state is torn down twice: no destructors, no atexit.
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string answer;
+    char buf[256];
+    // A driver that hangs does not hold the window up for long.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        pollfd p{fds[0], POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        answer.append(buf, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    if (answer.rfind("ok:", 0) != 0) return std::nullopt;
+    return answer.substr(3);
+}
+
 class DesktopWindow {
 public:
     DesktopWindow(Application& app, Renderer& frame, Recorder* rec) : app_(app), frame_(frame), rec_(rec) {}
     ~DesktopWindow();
-    bool open(Size frame, std::ostream& err);
+    bool open(Size frame, Presenter presenter, std::ostream& err);
     bool softwareGl() const;
     bool ready() const { return renderer_ != nullptr; }
     // The platform message box, as a notice in the window's title for a few seconds.
@@ -361,14 +430,10 @@ bool DesktopWindow::softwareGl() const {
     auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     if (!getString || !SDL_GL_GetCurrentContext()) return false;
     const unsigned char* name = getString(0x1F01);  // GL_RENDERER
-    if (!name) return false;
-    const std::string renderer(reinterpret_cast<const char*>(name));
-    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
-        if (renderer.find(soft) != std::string::npos) return true;
-    return false;
+    return name && isSoftwareRasteriser(reinterpret_cast<const char*>(name));
 }
 
-bool DesktopWindow::open(Size frame, std::ostream& err) {
+bool DesktopWindow::open(Size frame, Presenter presenter, std::ostream& err) {
     const int fw = static_cast<int>(frame.width), fh = static_cast<int>(frame.height);
     // The window keeps the frame's shape and fits on the screen.
     int w = fw, h = fh;
@@ -385,12 +450,16 @@ bool DesktopWindow::open(Size frame, std::ostream& err) {
         return false;
     }
     // A frame drawn on the GPU through our own EGL context comes back to memory and is
-    // shown without GL: the window system's GL and ours must not share the thread.
-    if (!dynamic_cast<PixmanRenderer*>(&frame_)) {
+    // shown without GL: the window system's GL and ours must not share the thread. Nor
+    // is GL loaded where it would only rasterise on the processor: its threads and
+    // memory would stay for the whole run, to make a copy no faster.
+    if (!dynamic_cast<PixmanRenderer*>(&frame_) || presenter == Presenter::Software) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
-    if (!renderer_) {
+    if (!renderer_ && presenter == Presenter::Accelerated) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    } else if (!renderer_) {
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         // The frame is already composited: a GL driver that rasterises on the processor
         // would only add a second pass over every pixel. The plain copy is cheaper then.
@@ -789,6 +858,28 @@ void DesktopWindow::run() {
 }  // namespace
 
 int runDesktop(const HostOptions& options, Application& app, std::ostream& err) {
+#if defined(__GLIBC__)
+    // Pictures and the renderer's kept copies are large and made rarely: each in a
+    // mapping of its own, so that what a screen lets go of leaves the process at once
+    // instead of lying in the heap between what the next screen holds.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+    // Decided before SDL is up: asking the GL driver takes a process of its own. A frame
+    // drawn on the GPU is shown with the plain copy anyway.
+    Presenter presenter = Presenter::Software;
+    if (options.renderer != "gles") {
+        const bool gpu = gpuPresent();
+        const std::optional<std::string> driver = gpu ? askGlDriverName() : std::nullopt;
+        presenter = choosePresenter(gpu, driver);
+        WindowSide mark;
+        if (!gpu)
+            logInfo("Window: no GPU here; the frame is shown without GL");
+        else if (!driver)
+            logInfo("Window: the GL driver could not be asked its name");
+        else if (presenter == Presenter::Software)
+            logInfo("Window: the GL driver '%s' rasterises on the processor; the frame is shown without it",
+                    driver->c_str());
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         err << "tumblewick: no display available (" << SDL_GetError()
             << "); the game can still be played headless: tumblewick --headless --script FILE\n";
@@ -857,7 +948,7 @@ int runDesktop(const HostOptions& options, Application& app, std::ostream& err) 
         bool opened;
         {
             WindowSide mark;
-            opened = window.open(options.frame, err);
+            opened = window.open(options.frame, presenter, err);
         }
         if (opened) window.showMessageBoxes();
         if (!window.ready()) {

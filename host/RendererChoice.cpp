@@ -1,5 +1,7 @@
 #include "host/RendererChoice.h"
 
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/base/Log.h"
@@ -12,18 +14,35 @@
 namespace tw {
 namespace {
 
-#if TW_HAVE_GLES
-// A GPU shows itself as a DRM render node; without one, EGL would only offer a software
-// rasteriser, slower than pixman at this work.
-bool renderNodePresent() {
+bool deviceIn(const char* dir, const char* prefix) {
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
-        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && name.size() > std::strlen(prefix) &&
+            std::isdigit(static_cast<unsigned char>(name[std::strlen(prefix)])))
+            return true;
+    }
     return false;
 }
-#endif
 
 }  // namespace
+
+bool gpuPresent() { return deviceIn("/dev/dri", "renderD") || deviceIn("/dev", "nvidia"); }
+
+bool isSoftwareRasteriser(std::string_view name) {
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SWR", "SwiftShader",
+                             "Apple Software Renderer", "Microsoft Basic Render", "GDI Generic"})
+        if (name.find(soft) != std::string_view::npos) return true;
+    return false;
+}
+
+Presenter choosePresenter(bool gpu, const std::optional<std::string>& glRenderer) {
+    if (!gpu) return Presenter::Software;
+    if (!glRenderer) return Presenter::TryAccelerated;
+    // A driver that names nothing gave no context: nothing to accelerate with.
+    if (glRenderer->empty() || isSoftwareRasteriser(*glRenderer)) return Presenter::Software;
+    return Presenter::Accelerated;
+}
 
 bool isRendererKind(const std::string& kind) { return kind == "auto" || kind == "software" || kind == "gles"; }
 
@@ -34,7 +53,8 @@ std::unique_ptr<Renderer> makeHostRenderer(const std::string& kind, std::string&
     }
     if (kind == "software") return std::make_unique<PixmanRenderer>();
 #if TW_HAVE_GLES
-    if (kind == "auto" && !renderNodePresent()) return std::make_unique<PixmanRenderer>();
+    // Without a GPU, EGL would only offer a software rasteriser, slower than pixman here.
+    if (kind == "auto" && !deviceIn("/dev/dri", "renderD")) return std::make_unique<PixmanRenderer>();
     std::string why;
     auto context = EglContext::create(why);
     if (context && kind == "auto" && context->isSoftwareRasteriser()) context.reset();

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/actions/ActionManager.h"
 #include "engine/scene/Scheduler.h"
@@ -18,6 +21,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/Stage.h"
 
 namespace tw {
@@ -130,6 +134,7 @@ void Director::mainLoop(double dt) {
         if (drawsEveryFrame_) drawScene();
     }
     AutoreleasePool::instance().drain();
+    if (sceneLeft_) releaseUnusedPictures();
 }
 
 void Director::setSkipsUnchangedFrames(bool skips) {
@@ -282,6 +287,7 @@ void Director::setNextScene() {
             old->onExit();
             if (fromTransition && !handover) fromTransition->abandon();
             old->cleanup();
+            sceneLeft_ = true;
         }
         old->release();
     }
@@ -289,6 +295,18 @@ void Director::setNextScene() {
         running_->onEnter();
         if (!toTransition) running_->onEnterTransitionDidFinish();
     }
+}
+
+void Director::releaseUnusedPictures() {
+    sceneLeft_ = false;
+    // Frames first: they hold their sheets' pictures.
+    SpriteFrameCache::instance().removeFramesOfUnusedPictures();
+    TextureCache::instance().removeUnusedTextures();
+#if defined(__GLIBC__)
+    // Freed pictures lie between blocks still in use, where the allocator would keep
+    // them for itself: handed back, resident memory falls as well.
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace tw

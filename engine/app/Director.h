@@ -130,6 +130,9 @@ public:
 private:
     Director();
     void setNextScene();
+    // Once a scene has left the stage for good: the pictures and sprite frames that only
+    // it used are let go (read again when wanted), and their memory goes back.
+    void releaseUnusedPictures();
     // Tells the stage which scenes are frozen: with a replacement pending, every scene on
     // stage but the replacement; otherwise the outgoing side of a running transition.
     void freezeLeavingScenes();
@@ -164,6 +167,9 @@ private:
     double totalTime_ = 0;
     Scene* running_ = nullptr;
     Scene* next_ = nullptr;
+    // A scene left the stage this frame: what it alone used goes once the frame's
+    // autoreleased objects have gone too.
+    bool sceneLeft_ = false;
 };
 
 }  // namespace tw

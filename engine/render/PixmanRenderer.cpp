@@ -138,7 +138,7 @@ void PixmanRenderer::beginFrame() {
     if (targets_.size() > 1) logError("Renderer: a frame began with %zu render targets still pushed", targets_.size() - 1);
     targets_.resize(1);
     syncScreen();
-    resampled_.nextFrame();
+    resampled_.nextFrame(screen_.width(), screen_.height());
     clear(kFrameBackground);
 }
 

@@ -5,10 +5,15 @@
 
 namespace tw {
 namespace {
-// A screen's worth of scaled pictures, several times over; beyond it, draw as usual.
-constexpr size_t kMaxBytes = size_t(64) << 20;
-constexpr size_t kMaxEntries = 96;
+// A screen's scaled pictures overlap several deep (a zoomed view over the scene it
+// magnifies, a squeezed page over its backdrop): room for this many frames' worth of
+// them, never less than a small screen needs nor more than any device should give.
+constexpr size_t kFramesOfPictures = 24;
+constexpr size_t kLeastBytes = size_t(64) << 20;
+constexpr size_t kMostBytes = size_t(512) << 20;
 constexpr uint64_t kKeptFrames = 4;
+constexpr size_t kLeastSeen = 128;  // a power of two, as every size it grows to
+constexpr size_t kProbes = 8;
 }  // namespace
 
 bool ResampleCache::Key::operator==(const Key& o) const {
@@ -17,7 +22,12 @@ bool ResampleCache::Key::operator==(const Key& o) const {
            std::memcmp(m, o.m, sizeof m) == 0;
 }
 
-ResampleCache::ResampleCache() { entries_.reserve(kMaxEntries); }
+size_t ResampleCache::budgetFor(int w, int h) {
+    const size_t frameBytes = size_t(std::max(w, 0)) * size_t(std::max(h, 0)) * 4;
+    return std::clamp(frameBytes * kFramesOfPictures, kLeastBytes, kMostBytes);
+}
+
+ResampleCache::ResampleCache() : seen_(kLeastSeen), budget_(budgetFor(0, 0)) {}
 
 ResampleCache::~ResampleCache() { clear(); }
 
@@ -37,30 +47,47 @@ uint64_t ResampleCache::hashOf(const Key& k) {
 }
 
 bool ResampleCache::repeated(uint64_t h) {
-    Seen& seen = seen_[h % seen_.size()];
-    if (seen.hash == h && seen.frame + 1 == frame_) return true;
-    if (seen.hash != h || seen.frame != frame_) seen = {h, frame_};
+    ++drawsThisFrame_;
+    // Open addressing over a few neighbouring slots; a note older than last frame's is a
+    // free slot. A draw that finds no slot at all (the room far too full) is not noted.
+    const size_t mask = seen_.size() - 1;
+    Seen* free = nullptr;
+    for (size_t i = 0; i < kProbes; ++i) {
+        Seen& seen = seen_[((h ^ (h >> 31)) + i) & mask];
+        const bool live = seen.frame + 1 >= frame_;
+        if (live && seen.hash == h) {
+            const bool again = seen.frame + 1 == frame_;
+            seen.frame = frame_;
+            return again;
+        }
+        if (!live && !free) free = &seen;
+    }
+    if (free) *free = {h, frame_};
     return false;
+}
+
+ResampleCache::Entry* ResampleCache::lookUp(const Key& key, uint64_t h) {
+    auto it = entries_.find(h);
+    if (it == entries_.end() || !(it->second.key == key)) return nullptr;
+    it->second.lastFrame = frame_;
+    return &it->second;
 }
 
 pixman_image_t* ResampleCache::find(const Key& key, pixman_image_t* source) {
     if (!enabled_ || !source) return nullptr;
     const uint64_t h = hashOf(key);
-    for (Entry& e : entries_)
-        if (e.hash == h && e.key == key) {
-            e.lastFrame = frame_;
-            return e.pixels;
-        }
+    if (Entry* e = lookUp(key, h)) return e->pixels;
     // Worth keeping only once it has been drawn the same way two frames running.
-    if (!repeated(h)) return nullptr;
+    if (!repeated(h) || entries_.count(h)) return nullptr;
     const int w = key.x1 - key.x0, ht = key.y1 - key.y0;
     const size_t bytes = size_t(w) * size_t(ht) * 4;
-    if (w <= 0 || ht <= 0 || bytes_ + bytes > kMaxBytes || entries_.size() >= kMaxEntries) return nullptr;
+    if (w <= 0 || ht <= 0 || bytes_ + bytes > budget_) return nullptr;
     pixman_image_t* pixels = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, ht, nullptr, w * 4);
     if (!pixels) return nullptr;
     // Exactly what the filtered draw would blend, pixel for pixel, before blending.
     pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, pixels, key.x0, key.y0, 0, 0, 0, 0, w, ht);
-    entries_.push_back({key, h, pixels, nullptr, bytes, frame_});
+    Entry& e = entries_[h];
+    e.key = key, e.pixels = pixels, e.bytes = bytes, e.lastFrame = frame_;
     bytes_ += bytes;
     return pixels;
 }
@@ -74,41 +101,52 @@ const filtered::ColumnMix* ResampleCache::findColumns(Key key, const filtered::S
     std::fill(std::begin(key.m), std::end(key.m), 0.0);
     key.m[0] = double(pt.matrix[0][0]), key.m[1] = double(pt.matrix[0][1]), key.m[2] = double(pt.matrix[0][2]);
     const uint64_t h = hashOf(key);
-    for (Entry& e : entries_)
-        if (e.hash == h && e.key == key) {
-            e.lastFrame = frame_;
-            return e.mix.get();
-        }
-    if (!repeated(h) || entries_.size() >= kMaxEntries) return nullptr;
+    if (Entry* e = lookUp(key, h)) return e->mix.get();
+    if (!repeated(h) || entries_.count(h)) return nullptr;
     auto mixed = std::make_unique<filtered::ColumnMix>();
     if (!mixed->build(source, pt, key.x0, key.x1)) return nullptr;
     const size_t bytes = mixed->bytes();
-    if (bytes_ + bytes > kMaxBytes) return nullptr;
+    if (bytes_ + bytes > budget_) return nullptr;
     const filtered::ColumnMix* kept = mixed.get();
-    entries_.push_back({key, h, nullptr, std::move(mixed), bytes, frame_});
+    Entry& e = entries_[h];
+    e.key = key, e.mix = std::move(mixed), e.bytes = bytes, e.lastFrame = frame_;
     bytes_ += bytes;
     return kept;
 }
 
-void ResampleCache::nextFrame() {
+void ResampleCache::nextFrame(int frameWidth, int frameHeight) {
     ++frame_;
+    budget_ = budgetFor(frameWidth, frameHeight);
+    // A frame drawing more pictures than half the room to note them in would see them
+    // push each other out, and never keep some: the room grows (what it noted is
+    // forgotten, so those draws are kept a frame later).
+    if (drawsThisFrame_ * 2 > seen_.size()) {
+        size_t n = seen_.size();
+        while (n < drawsThisFrame_ * 4) n *= 2;
+        seen_.assign(n, {});
+    }
+    drawsThisFrame_ = 0;
     // Kept: whatever the last few frames drew (a picture may take another way for a frame
-    // or two, from its resampled copy to its mixed rows and back, while the squeeze settles).
-    auto stale = [this](const Entry& e) { return e.lastFrame + kKeptFrames < frame_; };
-    for (Entry& e : entries_)
-        if (stale(e)) {
-            if (e.pixels) pixman_image_unref(e.pixels);
-            bytes_ -= e.bytes;
+    // or two, from its resampled copy to its mixed rows and back, while the squeeze
+    // settles).
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.lastFrame + kKeptFrames < frame_) {
+            if (it->second.pixels) pixman_image_unref(it->second.pixels);
+            bytes_ -= it->second.bytes;
+            it = entries_.erase(it);
+        } else {
+            ++it;
         }
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), stale), entries_.end());
+    }
 }
 
 void ResampleCache::clear() {
-    for (Entry& e : entries_)
+    for (auto& [h, e] : entries_)
         if (e.pixels) pixman_image_unref(e.pixels);
     entries_.clear();
     bytes_ = 0;
-    seen_.fill({});
+    std::fill(seen_.begin(), seen_.end(), Seen{});
+    drawsThisFrame_ = 0;
 }
 
 void ResampleCache::setEnabled(bool on) {

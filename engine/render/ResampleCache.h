@@ -12,12 +12,15 @@
 // made in the previous frame too, and a picture not drawn in the last few frames is dropped.
 // Moving pictures therefore cost nothing extra, and nothing is allocated in a frame
 // that draws what the one before drew.
+//
+// What it may hold follows the frame: a kept picture is at most the part of its target
+// it covers, so a larger screen needs proportionally more to keep the same pictures.
 #include <pixman.h>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/FilteredBlend.h"
@@ -49,36 +52,47 @@ public:
     // same columns were drawn last frame; null otherwise. `key` names the texture and view.
     const filtered::ColumnMix* findColumns(Key key, const filtered::Sampler& source,
                                            const pixman_transform_t& toTexture);
-    // A new frame begins: what the frame before did not draw is let go.
-    void nextFrame();
+    // A new frame of `frameWidth` x `frameHeight` pixels begins: what the frame before did
+    // not draw is let go, and the budget follows the frame's size.
+    void nextFrame(int frameWidth, int frameHeight);
     void clear();
 
     void setEnabled(bool on);
     bool enabled() const { return enabled_; }
     size_t entries() const { return entries_.size(); }
     size_t bytes() const { return bytes_; }
+    // The most the kept pictures may hold for a frame of that size.
+    static size_t budgetFor(int frameWidth, int frameHeight);
+    size_t budget() const { return budget_; }
 
 private:
     static uint64_t hashOf(const Key& key);
     // Whether a draw of this hash was made in the frame before too (and notes this one).
     bool repeated(uint64_t hash);
+    struct Entry;
+    // The entry kept for `key` (marked as drawn this frame), or null.
+    Entry* lookUp(const Key& key, uint64_t hash);
 
     struct Entry {
         Key key;
-        uint64_t hash;
-        pixman_image_t* pixels;                  // a resampled picture, or
+        pixman_image_t* pixels = nullptr;          // a resampled picture, or
         std::unique_ptr<filtered::ColumnMix> mix;  // its rows mixed across
-        size_t bytes;
-        uint64_t lastFrame;
+        size_t bytes = 0;
+        uint64_t lastFrame = 0;
     };
     struct Seen {
         uint64_t hash = 0;
         uint64_t frame = 0;
     };
-    std::vector<Entry> entries_;
-    std::array<Seen, 128> seen_{};
+    // By hash; two keys of one hash (all but impossible) keep only the first.
+    std::unordered_map<uint64_t, Entry> entries_;
+    // The draws of the last two frames, by hash; grown while a frame draws more than
+    // half as many pictures as it has room for, so that draws do not push each other out.
+    std::vector<Seen> seen_;
+    size_t drawsThisFrame_ = 0;
     uint64_t frame_ = 2;
     size_t bytes_ = 0;
+    size_t budget_;
     bool enabled_ = true;
 };
 

@@ -108,6 +108,12 @@ void TextureCache::removeTexture(Texture* texture) {
     }
 }
 
+size_t TextureCache::bytes() const {
+    size_t total = 0;
+    for (const auto& [name, t] : textures_) total += t->bytes();
+    return total;
+}
+
 void TextureCache::dumpMemoryReport() const {
     size_t total = 0;
     for (const auto& [name, t] : textures_) {

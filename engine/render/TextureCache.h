@@ -38,6 +38,8 @@ public:
     void removeTextureForKey(const std::string& name);
     void removeTexture(Texture* texture);
     size_t count() const { return textures_.size(); }
+    // The stored pixels of every texture kept, in bytes.
+    size_t bytes() const;
     // Logs each texture with its size and stored bytes, then the total.
     void dumpMemoryReport() const;
 

@@ -212,6 +212,9 @@ void SpriteFrameCache::addFrames(const std::string& file, const std::string* tex
         }
         texture = TextureCache::instance().addImage(picture);
     }
+    // A picture handed over without a name cannot be read again: neither can its frames.
+    const bool rereadable = texture && !texture->name().empty();
+    if (rereadable) pictureOfSheet_[file] = texture->name();
 
     auto& names = framesOfFile_[file];
     for (const auto& [name, entry] : frames->members()) {
@@ -230,6 +233,7 @@ void SpriteFrameCache::addFrames(const std::string& file, const std::string* tex
         frame->setName(name);
         addSpriteFrame(frame, name);
         names.insert(name);
+        if (rereadable) sheetOfFrame_[name] = file;
         if (fmt == 3) {
             if (const PlistValue* aliases = entry.find("aliases"); aliases && aliases->isArray()) {
                 for (const auto& a : aliases->items())
@@ -252,8 +256,7 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& nam
     }
 }
 
-SpriteFrame* SpriteFrameCache::spriteFrameByName(const std::string& name) const {
-    noteAssetRequest(AssetRequestKind::Frame, name);
+SpriteFrame* SpriteFrameCache::find(const std::string& name) const {
     auto it = frames_.find(name);
     if (it != frames_.end()) return it->second;
     auto a = aliases_.find(name);
@@ -264,14 +267,35 @@ SpriteFrame* SpriteFrameCache::spriteFrameByName(const std::string& name) const 
     return nullptr;
 }
 
+SpriteFrame* SpriteFrameCache::spriteFrameByName(const std::string& name) {
+    noteAssetRequest(AssetRequestKind::Frame, name);
+    if (SpriteFrame* f = find(name)) return f;
+    auto a = aliases_.find(name);
+    auto sheet = sheetOfFrame_.find(a != aliases_.end() ? a->second : name);
+    if (sheet == sheetOfFrame_.end() || loaded_.count(sheet->second)) return nullptr;
+    // Copies: reading the sheet again writes these maps.
+    const std::string plist = sheet->second, picture = pictureOfSheet_[plist];
+    addFrames(plist, &picture, nullptr);
+    return find(name);
+}
+
+void SpriteFrameCache::forget(const std::string& name) {
+    auto sheet = sheetOfFrame_.find(name);
+    if (sheet == sheetOfFrame_.end()) return;
+    loaded_.erase(sheet->second);
+    auto names = framesOfFile_.find(sheet->second);
+    if (names != framesOfFile_.end()) names->second.erase(name);
+}
+
 void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
     auto it = frames_.find(name);
     if (it == frames_.end()) return;
     SpriteFrame* f = it->second;
     frames_.erase(it);
     f->release();
-    // Removing a frame means its sheet may be read again.
-    loaded_.clear();
+    // Its sheet may be read again; asking for the frame by name does not bring it back.
+    forget(name);
+    sheetOfFrame_.erase(name);
 }
 
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
@@ -285,21 +309,49 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
         frame->release();
     }
     framesOfFile_.erase(it);
+    // Asking for one of its frames does not read it again (not even for one let go before).
+    std::erase_if(sheetOfFrame_, [&](const auto& entry) { return entry.second == plist; });
     loaded_.erase(plist);
 }
 
 void SpriteFrameCache::removeUnusedSpriteFrames() {
-    bool removed = false;
     for (auto it = frames_.begin(); it != frames_.end();) {
         if (it->second->referenceCount() == 1) {
             it->second->release();
+            forget(it->first);
             it = frames_.erase(it);
-            removed = true;
         } else {
             ++it;
         }
     }
-    if (removed) loaded_.clear();
+}
+
+void SpriteFrameCache::removeFramesOfUnusedPictures() {
+    // Per picture: how many of the cache's frames show it, and how many of those only
+    // the cache holds.
+    std::map<const Texture*, std::pair<unsigned, unsigned>> onPicture;
+    for (const auto& [name, frame] : frames_) {
+        if (!frame->texture()) continue;
+        auto& [all, idle] = onPicture[frame->texture()];
+        ++all;
+        if (frame->referenceCount() == 1) ++idle;
+    }
+    // Decided for every picture before any frame goes (each frame let go is one holder less).
+    std::set<const Texture*> unused;
+    for (const auto& [t, counts] : onPicture) {
+        const bool cached = !t->name().empty() && TextureCache::instance().textureForKey(t->name()) == t;
+        if (counts.second == counts.first && t->referenceCount() == counts.first + (cached ? 1u : 0u))
+            unused.insert(t);
+    }
+    for (auto it = frames_.begin(); it != frames_.end();) {
+        if (unused.count(it->second->texture())) {
+            it->second->release();
+            forget(it->first);
+            it = frames_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void SpriteFrameCache::removeSpriteFrames() {
@@ -309,6 +361,8 @@ void SpriteFrameCache::removeSpriteFrames() {
     aliases_.clear();
     loaded_.clear();
     framesOfFile_.clear();
+    sheetOfFrame_.clear();
+    pictureOfSheet_.clear();
 }
 
 }  // namespace tw

@@ -123,5 +123,53 @@ TEST_F(ResampleCacheTest, WhatIsNotDrawnForAFewFramesIsLetGo) {
     EXPECT_EQ(cache.bytes(), 0u);
 }
 
+// A tall phone's screen holds the same pictures as a small one, only larger, and a busy
+// screen more of them than a handful: all of them are kept all the same.
+TEST_F(ResampleCacheTest, EveryScaledPictureOfALargeBusyFrameIsKept) {
+    Director::instance().setFrameSize({1440, 2560});
+    // Each backdrop below covers the ones before it: here all of them are to be drawn.
+    Director::instance().setCullsCovered(false);
+    Texture* backdrop = Texture::createFromImage(makeImage(320, 480, [](int x, int y) {
+        return argb(255, x & 0xff, y & 0xff, (x * y) & 0xff);
+    }));
+    Texture* soft = Texture::createFromImage(makeImage(24, 24, [](int x, int y) { return argb(200, x * 8, y * 8, 90); }));
+    // A whole-window backdrop drawn larger than its size, a few times over (a view
+    // magnified over the scene), and 300 small pictures, each at a scale of its own.
+    for (int i = 0; i < 6; ++i) {
+        Sprite* back = Sprite::createWithTexture(backdrop);
+        back->setPosition(160, 240);
+        back->setScale(1.1f + 0.1f * float(i));
+        scene()->addChild(back);
+    }
+    constexpr int kSmall = 300;
+    for (int i = 0; i < kSmall; ++i) {
+        Sprite* s = Sprite::createWithTexture(soft);
+        s->setPosition(float(10 + (i % 20) * 15), float(10 + (i / 20) * 30));
+        s->setScale(1.3f + 0.001f * float(i));
+        scene()->addChild(s);
+    }
+    ResampleCache& cache = renderer().resampleCache();
+    // The first frame finds more draws than it has room to note, the second notes them.
+    for (int i = 0; i < 3; ++i) draw();
+    EXPECT_EQ(cache.entries(), size_t(6 + kSmall));
+    // Six frames' worth of backdrop alone is past what a 640 x 960 frame would keep.
+    EXPECT_GT(cache.bytes(), size_t(6) * 1440 * 2560 * 4 * 9 / 10);
+    EXPECT_LE(cache.bytes(), cache.budget());
+}
+
+TEST(ResampleCacheBudget, FollowsTheFrameWithinBounds) {
+    const size_t small = ResampleCache::budgetFor(640, 960);
+    const size_t tall = ResampleCache::budgetFor(1080, 2400);
+    const size_t tablet = ResampleCache::budgetFor(1440, 2560);
+    EXPECT_GE(small, size_t(64) << 20);
+    // What a frame holds grows with its pixels, and so does the room to keep it.
+    EXPECT_GE(double(tall) / double(small), 1080.0 * 2400 / (640 * 960) * 0.8);
+    EXPECT_GT(tablet, tall);
+    // An absurd surface does not get absurd memory.
+    EXPECT_EQ(ResampleCache::budgetFor(100000, 100000), ResampleCache::budgetFor(50000, 50000));
+    EXPECT_LE(ResampleCache::budgetFor(100000, 100000), size_t(1) << 30);
+    EXPECT_EQ(ResampleCache::budgetFor(0, 0), ResampleCache::budgetFor(-5, 10));
+}
+
 }  // namespace
 }  // namespace tw::test
